@@ -1,0 +1,22 @@
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "seams.h"
+
+namespace crispen {
+
+void QtAlerts::messageBox(const std::string& text, const std::string& messageText,
+                          const std::string& btnText) {
+  // A fresh alert per call, informational style for every alert (errors
+  // too), exactly one button; the answer is not needed.
+  QMessageBox alert;
+  alert.setText(QString::fromStdString(text));
+  alert.setInformativeText(QString::fromStdString(messageText));
+  alert.setIcon(QMessageBox::Information);
+  QPushButton* button = alert.addButton(QString::fromStdString(btnText), QMessageBox::AcceptRole);
+  alert.setDefaultButton(button);
+  alert.setEscapeButton(button);
+  alert.exec();
+}
+
+}  // namespace crispen

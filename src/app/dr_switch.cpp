@@ -1,0 +1,7 @@
+#include "view_controller.h"
+
+namespace crispen {
+
+void ViewController::openDrAct() {}
+
+}  // namespace crispen

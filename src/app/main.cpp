@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <QTimer>
+
+#include "application.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Crispen"));
+  QApplication::setApplicationVersion(QStringLiteral(CRISPEN_VERSION));
+  crispen::Application crispenApp;
+  crispenApp.window().show();
+  QTimer::singleShot(0, [&] { crispenApp.applicationDidFinishLaunching(); });
+  (void)QApplication::exec();
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The two seams of the window controller that are not about processes.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace crispen {
+
+// Modal alerts. Production: a QMessageBox; tests record the calls.
+class Alerts {
+ public:
+  virtual ~Alerts() = default;
+  // Shows `text` as the headline, `messageText` as the body and one button
+  // titled `btnText`; returns when the user has closed the alert.
+  virtual void messageBox(const std::string& text, const std::string& messageText,
+                          const std::string& btnText) = 0;
+};
+
+// The current time, for the activity log.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::time_t now() = 0;
+};
+
+class QtAlerts final : public Alerts {
+ public:
+  void messageBox(const std::string& text, const std::string& messageText,
+                  const std::string& btnText) override;
+};
+
+class SystemClock final : public Clock {
+ public:
+  std::time_t now() override { return std::time(nullptr); }
+};
+
+}  // namespace crispen

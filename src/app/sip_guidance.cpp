@@ -1,0 +1,7 @@
+#include "view_controller.h"
+
+namespace crispen {
+
+void ViewController::sipOpenAct() {}
+
+}  // namespace crispen

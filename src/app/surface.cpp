@@ -1,0 +1,131 @@
+#include "surface.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <mutex>
+
+// Resources linked from a static library must be registered by hand.
+static void registerCompiledResources() { Q_INIT_RESOURCE(resources); }
+
+namespace crispen {
+namespace {
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string s(const QString& q) {
+  const QByteArray b = q.toUtf8();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+QColor colorOf(Color c) {
+  // Darker than pure green and red so that the state words stay legible on
+  // the window's light background.
+  return c == Color::green ? QColor(0x1f, 0x9d, 0x3a) : QColor(0xd9, 0x30, 0x25);
+}
+
+}  // namespace
+
+void ensureResources() {
+  static std::once_flag once;
+  std::call_once(once, registerCompiledResources);
+}
+
+Image::Image(std::string name, std::shared_ptr<const QPixmap> pixmap)
+    : name_(std::move(name)), pixmap_(std::move(pixmap)) {}
+
+std::optional<Image> Image::named(const std::string& name) {
+  ensureResources();
+  const QString path = QStringLiteral(":/images/%1.png").arg(q(name));
+  if (name.empty() || !QFile::exists(path)) return std::nullopt;
+  auto pixmap = std::make_shared<QPixmap>(path);
+  if (pixmap->isNull()) return std::nullopt;
+  pixmap->setDevicePixelRatio(2.0);  // the pictures are drawn at twice their size
+  return Image(name, std::move(pixmap));
+}
+
+std::string TextField::stringValue() const {
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) return s(e->text());
+  if (auto* l = qobject_cast<QLabel*>(widget_)) return s(l->text());
+  if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) return s(p->toPlainText());
+  return {};
+}
+
+void TextField::setStringValue(const std::string& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+    e->setText(q(text));
+  } else if (auto* l = qobject_cast<QLabel*>(widget_)) {
+    l->setText(q(text));
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
+    p->setPlainText(q(text));
+  }
+}
+
+void TextField::setPlaceholderString(const std::string& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+    e->setPlaceholderText(q(text));
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
+    p->setPlaceholderText(q(text));
+  }
+}
+
+void TextField::setTextColor(Color color) {
+  if (!widget_) return;
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::WindowText, colorOf(color));
+  palette.setColor(QPalette::Text, colorOf(color));
+  widget_->setPalette(palette);
+}
+
+void TextField::setEditable(bool editable) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+    e->setReadOnly(!editable);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
+    p->setReadOnly(!editable);
+  }
+}
+
+void TextField::setEnabled(bool enabled) {
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+bool TextField::resignFirstResponder() {
+  if (!widget_) return true;
+  widget_->clearFocus();
+  return !widget_->hasFocus();
+}
+
+void Button::setImage(const std::optional<Image>& image) {
+  auto* b = qobject_cast<QAbstractButton*>(widget_);
+  if (!b) return;
+  if (image) {
+    b->setIcon(QIcon(image->pixmap()));
+    b->setIconSize(image->pixmap().deviceIndependentSize().toSize());
+  } else {
+    b->setIcon(QIcon());
+  }
+  b->setProperty(kImageNameProperty, q(image ? image->name() : std::string()));
+}
+
+void Button::setEnabled(bool enabled) {
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+void Button::setHidden(bool hidden) {
+  if (widget_) widget_->setHidden(hidden);
+}
+
+void ImageView::setImage(const std::optional<Image>& image) {
+  auto* l = qobject_cast<QLabel*>(widget_);
+  if (!l) return;
+  if (image) {
+    l->setPixmap(image->pixmap());
+  } else {
+    l->clear();
+  }
+  l->setProperty(kImageNameProperty, q(image ? image->name() : std::string()));
+}
+
+}  // namespace crispen

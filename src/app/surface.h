@@ -1,0 +1,95 @@
+// The window surface: the few operations the controller performs on its
+// controls, over Qt widgets. Each adapter holds a weak reference (QPointer):
+// the window's widget tree owns the controls; an adapter whose control is
+// gone does nothing.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPixmap;
+
+namespace crispen {
+
+// Registers the pictures compiled into the application (safe to call often).
+void ensureResources();
+
+// A picture from the application's resources, known by its name.
+class Image {
+ public:
+  // The image of that name ("green", "red", ...), or none when the
+  // resources hold no such picture.
+  static std::optional<Image> named(const std::string& name);
+
+  const std::string& name() const { return name_; }
+  const QPixmap& pixmap() const { return *pixmap_; }
+  bool operator==(const Image& o) const { return name_ == o.name_; }
+
+ private:
+  Image(std::string name, std::shared_ptr<const QPixmap> pixmap);
+  std::string name_;
+  std::shared_ptr<const QPixmap> pixmap_;
+};
+
+enum class Color { green, red };
+
+// The dynamic property in which a button or image view records the name of
+// the picture it shows ("" for none), so that tests and tools can read it.
+inline constexpr const char* kImageNameProperty = "crispenImage";
+
+// A text field: a QLineEdit (input), a QLabel (display) or a QPlainTextEdit
+// (the multi-line log).
+class TextField {
+ public:
+  TextField() = default;
+  explicit TextField(QWidget* widget) : widget_(widget) {}
+
+  std::string stringValue() const;
+  void setStringValue(const std::string& text);
+  void setPlaceholderString(const std::string& text);
+  void setTextColor(Color color);
+  void setEditable(bool editable);
+  void setEnabled(bool enabled);
+  // Gives up the keyboard focus; true when the field no longer has it.
+  bool resignFirstResponder();
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// A push button, possibly one that only carries a status picture.
+class Button {
+ public:
+  Button() = default;
+  explicit Button(QWidget* widget) : widget_(widget) {}
+
+  void setImage(const std::optional<Image>& image);
+  void setEnabled(bool enabled);
+  void setHidden(bool hidden);
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// A picture on a QLabel.
+class ImageView {
+ public:
+  ImageView() = default;
+  explicit ImageView(QWidget* widget) : widget_(widget) {}
+
+  void setImage(const std::optional<Image>& image);
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+}  // namespace crispen

@@ -1,0 +1,31 @@
+// Text helpers shared by every subsystem. All text in the program is UTF-8 in
+// std::string; "characters" below are Unicode code points.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace crispen {
+
+// Returns `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD
+// (one replacement per maximal ill-formed subpart, as Unicode recommends).
+std::string sanitizeUtf8(std::string_view bytes);
+
+// Removes white space and line breaks (Unicode White_Space, which covers the
+// newline characters) from both ends; the inside is left alone.
+std::string trimmed(std::string_view text);
+
+// Number of code points in valid UTF-8 text.
+std::size_t codePointCount(std::string_view text);
+
+// The last `n` code points of `text` (all of it when shorter).
+std::string lastCodePoints(std::string_view text, std::size_t n);
+
+// The first `n` code points of `text` (all of it when shorter).
+std::string firstCodePoints(std::string_view text, std::size_t n);
+
+// Replaces every occurrence of `from` (non-empty) with `to`.
+std::string replacedAll(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace crispen

@@ -1,0 +1,44 @@
+// The values the window's actions share. One instance lives from start-up to
+// the end of the process (the application creates it; tests create their own)
+// and nothing of it is ever saved.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "surface.h"
+
+namespace crispen {
+
+inline constexpr const char* kOverridesDirectory =
+    "/System/Library/Displays/Contents/Resources/Overrides";
+
+struct AppState {
+  // DisplayResolutionEnabled was found on by the last probe.
+  bool dreOpen = false;
+  // The display's IDs as decimal text, trimmed (two displays: two lines).
+  std::string DisplayVendorID;
+  std::string DisplayProductID;
+  // ProductVersion of the system, trimmed (such as 10.15.7).
+  std::string osVersion;
+  // SIP was found disabled by the last probe.
+  bool sipStat = false;
+  // The system's display overrides directory.
+  std::string filePath = kOverridesDirectory;
+  // The temporary vendor folder and override file the HiDPI flow builds.
+  std::string mkDirPath;
+  // The status picture the probe chose last.
+  std::optional<Image> btnImg;
+  std::string mkFilePath;
+  // The display's EDID as hexadecimal digits, as the probe cut it.
+  std::string IODisplayEDID;
+  // The target resolutions, "<width>x<height>" as typed, none twice.
+  std::vector<std::string> scernList;
+  // The AppleScript source an action is about to run.
+  std::string scriptCode;
+  // The override file's text while it is composed.
+  std::string tmpFileContent;
+};
+
+}  // namespace crispen
