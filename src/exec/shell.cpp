@@ -58,8 +58,8 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
                                   const std::optional<std::vector<std::string>>& arguments) {
   int fds[2];
   // O_CLOEXEC on both ends: the child gets only the write end, as its
-  // standard output, through dup2 (which clears the flag on the copy). No
-  // other descriptor of ours leaks, even if another thread spawns meanwhile.
+  // standard output, through dup2 (which clears the flag on the copy), and
+  // no other child started meanwhile inherits either end.
   if (::pipe2(fds, O_CLOEXEC) != 0) return {127, ""};
   const int readEnd = fds[0];
   const int writeEnd = fds[1];
@@ -67,6 +67,17 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, writeEnd, STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Descriptors that this process inherited or opened without close-on-exec
+  // (libraries do) must not reach the child either: only 0, 1 and 2 go.
+#if defined(__APPLE__)
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_CLOEXEC_DEFAULT);
+  posix_spawn_file_actions_addinherit_np(&actions, STDIN_FILENO);
+  posix_spawn_file_actions_addinherit_np(&actions, STDERR_FILENO);
+#else
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
   std::vector<std::string> argv{shellPath};
   if (arguments) argv.insert(argv.end(), arguments->begin(), arguments->end());
@@ -75,9 +86,10 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
   std::vector<char*> envPtrs = pointers(env);
 
   pid_t pid = -1;
-  const int spawnError = ::posix_spawn(&pid, shellPath.c_str(), &actions, nullptr,
+  const int spawnError = ::posix_spawn(&pid, shellPath.c_str(), &actions, &attributes,
                                        argvPtrs.data(), envPtrs.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   // From here on only the child (and what it starts) holds the write end, so
   // the read below ends when they have all closed it.
   closeRetrying(writeEnd);
