@@ -9,7 +9,8 @@ namespace crispen {
 void ViewController::checkOSinfo() {
   AppState& s = state_;
 
-  s.DisplayVendorID = probe::displayIds(syncShell(probe::kVendorIdCommand).output, "DisplayVendorID");
+  s.DisplayVendorID =
+      probe::displayIds(syncShell(probe::kVendorIdCommand).output, "DisplayVendorID");
   s.DisplayVendorID = trimmed(s.DisplayVendorID);
   s.DisplayProductID =
       probe::displayIds(syncShell(probe::kProductIdCommand).output, "DisplayProductID");
@@ -20,7 +21,8 @@ void ViewController::checkOSinfo() {
 
   const std::string hostName = syncShell(probe::kHostNameCommand).output;
   s.osVersion = trimmed(syncShell(probe::kVersionCommand).output);
-  const std::string label = probe::versionLabel(s.osVersion, syncShell(probe::kBuildCommand).output);
+  const std::string label =
+      probe::versionLabel(s.osVersion, syncShell(probe::kBuildCommand).output);
   hostNameLab.setStringValue(hostName);
   osVerLab.setStringValue(label);
 

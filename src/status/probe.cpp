@@ -48,9 +48,7 @@ bool sipDisabled(std::string_view csrutilOutput) {
   return firstCodePoints(lastCodePoints(csrutilOutput, 10), 8) == "disabled";
 }
 
-bool displayResolutionOn(std::string_view defaultsOutput) {
-  return trimmed(defaultsOutput) == "1";
-}
+bool displayResolutionOn(std::string_view defaultsOutput) { return trimmed(defaultsOutput) == "1"; }
 
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput) {
   return std::string(osVersion) + "（" + trimmed(buildOutput) + "） \n";
