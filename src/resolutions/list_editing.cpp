@@ -1,11 +1,83 @@
+#include <algorithm>
+#include <iostream>
+
+#include "rendering.h"
+#include "texts.h"
+#include "validation.h"
 #include "view_controller.h"
 
 namespace crispen {
 
-bool ViewController::checkScernList(const std::string&) const { return false; }
-bool ViewController::checkNumber(const std::string&) const { return false; }
-void ViewController::addResolving() {}
-void ViewController::delBtnAct() {}
-void ViewController::reRaw() {}
+bool ViewController::checkScernList(const std::string& value) const {
+  return resolutions::checkScernList(state_.scernList, value);
+}
+
+bool ViewController::checkNumber(const std::string& string) const {
+  return resolutions::checkNumber(string);
+}
+
+// The order of the checks decides which alert the user sees: emptiness
+// before digits, width before height, the size bound before the duplicate
+// test.
+void ViewController::addResolving() {
+  using namespace resolutions;
+  if (xx.stringValue().empty() || yy.stringValue().empty()) {
+    messageBox(kAlertTitle, kIncompleteInput, kAlertButton);
+    return;
+  }
+  if (!checkNumber(xx.stringValue()) || !checkNumber(yy.stringValue())) {
+    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+    return;
+  }
+  // A dimension past 32 bits would turn into a corrupt entry of the override
+  // file, so it is refused here like any other wrong input.
+  if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
+    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+    return;
+  }
+  const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
+  if (checkScernList(resolution)) {
+    messageBox(kAlertTitle, duplicateMessage(resolution), kAlertButton);
+    return;
+  }
+  state_.scernList.push_back(resolution);
+  xx.setStringValue("");
+  yy.setStringValue("");
+  reRaw();
+}
+
+// Removing is not bounded: an oversized entry can never have been added, so
+// it simply is not listed.
+void ViewController::delBtnAct() {
+  using namespace resolutions;
+  const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
+  if (xx.stringValue().empty() || yy.stringValue().empty()) {
+    messageBox(kAlertTitle, kIncompleteInput, kAlertButton);
+    return;
+  }
+  if (!checkNumber(xx.stringValue()) || !checkNumber(yy.stringValue())) {
+    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+    return;
+  }
+  if (checkScernList(resolution)) {
+    auto& list = state_.scernList;
+    list.erase(std::find(list.begin(), list.end(), resolution));
+    reRaw();
+    xx.setStringValue("");
+    yy.setStringValue("");
+  } else {
+    xx.setStringValue("");
+    yy.setStringValue("");
+    std::cout << kNotListed << '\n' << std::flush;
+  }
+}
+
+void ViewController::reRaw() {
+  osInfo.setEditable(false);
+  backgroupImg.setImage(std::nullopt);
+  // Composed first and written once: the field's earlier text is replaced,
+  // never appended to.
+  osInfo.setStringValue(resolutions::renderedList(state_.scernList));
+}
 
 }  // namespace crispen

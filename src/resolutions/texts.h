@@ -1,0 +1,38 @@
+// Every text the resolution list shows the user, in one place so that tests
+// can quote them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace crispen::resolutions {
+
+// Alerts of the add and remove actions.
+inline constexpr const char* kAlertTitle = "错误提示";
+inline constexpr const char* kAlertButton = "好的";
+inline constexpr const char* kIncompleteInput = "请输入完整的分辨率";
+inline constexpr const char* kWrongInput = "输入了错误的分辨率\n 请检查后重试";
+inline constexpr const char* kDuplicateSuffix = " 已存在";
+
+// The body of the duplicate alert: a space, the resolution, " 已存在".
+inline std::string duplicateMessage(std::string_view resolution) {
+  return std::string(" ").append(resolution).append(kDuplicateSuffix);
+}
+
+// Written to standard output (with a line feed) when a resolution that is
+// not listed is removed; the user sees nothing.
+inline constexpr const char* kNotListed = "不存在列表内";
+
+// The pieces of the list drawn into the log field. Trailing spaces belong to
+// the pieces.
+inline constexpr const char* kFrameLine = "----------------------------------\n";
+inline constexpr const char* kTitleLine = "|              请输入转换后的分辨率             | \n";
+inline constexpr const char* kLowerFrame = "----------------------------------\n\n";
+inline constexpr const char* kEntryPrefix = "            @： ";
+inline constexpr const char* kEntrySuffix = "         🆗 \n";
+inline constexpr const char* kSpacer = "\n";
+// Ends in U+270C U+FE0F and, deliberately, no line feed.
+inline constexpr const char* kClosingText =
+    "结束,如果添加完毕，你现在可以进行下一步了✌️";
+
+}  // namespace crispen::resolutions

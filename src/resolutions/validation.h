@@ -1,0 +1,34 @@
+// Checks applied to what the user typed before the resolution list changes.
+// Pure: they read their arguments only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crispen::resolutions {
+
+// The largest width or height a scale-resolution record can hold (its
+// fields are 32 bits wide).
+inline constexpr std::uint32_t kMaxDimension = 4294967295u;
+
+// True exactly when every byte of `text` is one of the ASCII digits 0-9.
+// Nothing is trimmed and nothing is bounded, so the empty text is true too;
+// callers reject empty fields first.
+bool checkNumber(std::string_view text);
+
+// True when some entry of `list` equals `value` byte for byte (no trimming,
+// no case folding, no numeric comparison).
+bool checkScernList(const std::vector<std::string>& list, std::string_view value);
+
+// True when `digits`, a non-empty run of ASCII digits, denotes a value no
+// greater than kMaxDimension. The value counts, not the length: leading
+// zeros are free, so "00001920" fits and so does forty zeros (value 0).
+// False for the empty text and for anything checkNumber refuses.
+bool fitsDimension(std::string_view digits);
+
+// The resolution text as stored in the list: width, "x", height, as typed.
+std::string resolutionText(std::string_view width, std::string_view height);
+
+}  // namespace crispen::resolutions
