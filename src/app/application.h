@@ -7,9 +7,9 @@
 #include "app_delegate.h"
 #include "app_state.h"
 #include "main_window.h"
+#include "script_runner.h"
 #include "seams.h"
 #include "shell.h"
-#include "script_runner.h"
 #include "view_controller.h"
 
 namespace crispen {

@@ -12,16 +12,15 @@ inline constexpr const char* kSizePlaceholder = "输入分辨率";
 
 const std::vector<std::string>& ViewController::outletNames() {
   static const std::vector<std::string> names{
-      "tmpPath",      "backgroupImg", "hostNameLab", "backGroundText", "backGroundImg",
-      "sipImgBtn",    "drImgBtn",     "sipStatusLab", "drStatusLab",   "osVerLab",
-      "yy",           "xx",           "osInfo",      "delBtn",         "openDrBtn",
-      "sipOpenBtn",   "openHidpiBtn", "delScernBtn", "addScernBtn"};
+      "tmpPath",    "backgroupImg", "hostNameLab",  "backGroundText", "backGroundImg",
+      "sipImgBtn",  "drImgBtn",     "sipStatusLab", "drStatusLab",    "osVerLab",
+      "yy",         "xx",           "osInfo",       "delBtn",         "openDrBtn",
+      "sipOpenBtn", "openHidpiBtn", "delScernBtn",  "addScernBtn"};
   return names;
 }
 
-ViewController::ViewController(QWidget& view, AppState& state, Shell& shell,
-                               ScriptRunner& scripts, Alerts& alerts, Clock& clock,
-                               QObject* parent)
+ViewController::ViewController(QWidget& view, AppState& state, Shell& shell, ScriptRunner& scripts,
+                               Alerts& alerts, Clock& clock, QObject* parent)
     : QObject(parent),
       state_(state),
       shell_(shell),

@@ -1,0 +1,105 @@
+// The window layout, its outlets and the controller's start-up.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "doubles.h"
+
+namespace crispen {
+namespace {
+
+using testing::Harness;
+
+TEST(Window, HasEveryOutletAsTheRightKindOfControl) {
+  Harness h;
+  const std::map<std::string, const char*> kinds{{"tmpPath", "QLabel"},
+                                                 {"backgroupImg", "QLabel"},
+                                                 {"hostNameLab", "QLabel"},
+                                                 {"backGroundText", "QLabel"},
+                                                 {"backGroundImg", "QLabel"},
+                                                 {"sipImgBtn", "QAbstractButton"},
+                                                 {"drImgBtn", "QAbstractButton"},
+                                                 {"sipStatusLab", "QLabel"},
+                                                 {"drStatusLab", "QLabel"},
+                                                 {"osVerLab", "QLabel"},
+                                                 {"yy", "QLineEdit"},
+                                                 {"xx", "QLineEdit"},
+                                                 {"osInfo", "QPlainTextEdit"},
+                                                 {"delBtn", "QAbstractButton"},
+                                                 {"openDrBtn", "QAbstractButton"},
+                                                 {"sipOpenBtn", "QAbstractButton"},
+                                                 {"openHidpiBtn", "QAbstractButton"},
+                                                 {"delScernBtn", "QAbstractButton"},
+                                                 {"addScernBtn", "QAbstractButton"}};
+  ASSERT_EQ(ViewController::outletNames().size(), 19u);
+  for (const std::string& name : ViewController::outletNames()) {
+    QWidget* w = h.find<QWidget>(name.c_str());
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->inherits(kinds.at(name))) << name << " is a " << w->metaObject()->className();
+  }
+  // The controller's outlets are the window's controls.
+  EXPECT_EQ(h.controller.xx.widget(), h.find<QWidget>("xx"));
+  EXPECT_EQ(h.controller.addScernBtn.widget(), h.find<QWidget>("addScernBtn"));
+  EXPECT_EQ(h.controller.osInfo.widget(), h.find<QWidget>("osInfo"));
+}
+
+TEST(Window, InputsAndButtonsHaveChineseAccessibleNames) {
+  Harness h;
+  const std::pair<const char*, const char*> names[] = {{"xx", "宽度"},
+                                                       {"yy", "高度"},
+                                                       {"addScernBtn", "添加分辨率"},
+                                                       {"delScernBtn", "删除分辨率"},
+                                                       {"openHidpiBtn", "开启HiDPI"},
+                                                       {"openDrBtn", "开启DisplayResolution"},
+                                                       {"sipOpenBtn", "如何关闭SIP"},
+                                                       {"osInfo", "日志"}};
+  for (const auto& [object, name] : names) {
+    EXPECT_EQ(h.find<QWidget>(object)->accessibleName().toStdString(), name) << object;
+  }
+}
+
+TEST(Window, StartUpSetsPlaceholdersAndProbesOnce) {
+  Harness h;
+  h.controller.viewDidLoad();
+  EXPECT_EQ(h.find<QLineEdit>("xx")->placeholderText().toStdString(), "输入分辨率");
+  EXPECT_EQ(h.find<QLineEdit>("yy")->placeholderText().toStdString(), "输入分辨率");
+  EXPECT_EQ(h.shell.calls.size(), 8u);  // the eight probe commands, nothing else
+  EXPECT_TRUE(h.alerts.alerts.empty());
+}
+
+TEST(Window, OutletsAreWeakReferences) {
+  auto h = std::make_unique<Harness>();
+  TextField field = h->controller.osInfo;
+  delete h->find<QWidget>("osInfo");
+  // The control is gone; the outlet goes quiet instead of touching freed memory.
+  EXPECT_EQ(field.widget(), nullptr);
+  field.setStringValue("ignored");
+  EXPECT_EQ(field.stringValue(), "");
+}
+
+TEST(Window, LongestLogIsVisibleWithoutScrollingAtTheDefaultSize) {
+  Harness h;
+  h.window.show();
+  std::string log =
+      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ \n "
+      "\n"
+      "操作时间：2026年12月20日 23时05分02秒\nIODisplayEDID：成功  ✌️ \n"
+      "DisplayVendorID：4268  ✌️\nDisplayProductID：16456  ✌️\n"
+      "分辨率:   1920x1080   2560x1440   3008x1692   3840x2160    ✌️\n正在创建tmp文件.... ✌️ "
+      "\n"
+      "正在写入配置文件... ✌️ \n准备安装配置文件到系统... ✌️ "
+      "\n恭喜您，开启成功，重启计算机后生效！...";
+  h.setText("osInfo", log);
+  QCoreApplication::processEvents();
+  auto* osInfo = h.find<QPlainTextEdit>("osInfo");
+  EXPECT_EQ(osInfo->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(osInfo->horizontalScrollBar()->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace crispen
