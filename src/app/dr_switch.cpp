@@ -1,7 +1,26 @@
 #include "view_controller.h"
 
 namespace crispen {
+namespace {
 
-void ViewController::openDrAct() {}
+// Written every time: the action does not trust the last probe.
+inline constexpr const char* kDisplayResolutionSource =
+    "do shell script \"defaults write /Library/Preferences/com.apple.windowserver.plist "
+    "DisplayResolutionEnabled -bool true\" with administrator privileges";
+inline constexpr const char* kDrFailedTitle = "错误提示";
+inline constexpr const char* kDrFailedBody = "打开 DisplayResolution 失败";
+inline constexpr const char* kDrRetryButton = "请重试";
+
+}  // namespace
+
+void ViewController::openDrAct() {
+  state_.scriptCode = kDisplayResolutionSource;
+  if (executeAppleScript(state_.scriptCode)) {
+    // The probe repaints every indicator from the preference as it now is.
+    checkOSinfo();
+  } else {
+    messageBox(kDrFailedTitle, kDrFailedBody, kDrRetryButton);
+  }
+}
 
 }  // namespace crispen

@@ -1,7 +1,20 @@
 #include "view_controller.h"
 
 namespace crispen {
+namespace {
 
-void ViewController::sipOpenAct() {}
+// The program cannot turn SIP off itself; these are the manual steps.
+inline constexpr const char* kSipGuidanceTitle = "关闭方法";
+inline constexpr const char* kSipGuidanceBody =
+    "重启电脑进恢复模式(或者启动时按commond+R键进) \n\n 打开终端 输入 sudo csrutil disable \n\n "
+    "输入管理员密码(密码不可见)后回车\n\n 看到 System Integrity Protection status: disabled "
+    "表示关闭SIP成功";
+inline constexpr const char* kSipGuidanceButton = "好的";
+
+}  // namespace
+
+void ViewController::sipOpenAct() {
+  messageBox(kSipGuidanceTitle, kSipGuidanceBody, kSipGuidanceButton);
+}
 
 }  // namespace crispen

@@ -1,0 +1,23 @@
+// The pure pieces of the HiDPI enable run: the log lines that depend on the
+// run's facts, and the EDID conversion command.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace crispen::flow {
+
+// The local date and time as "yyyy年MM月dd日 HH时mm分ss秒" (24-hour clock, the
+// process's time zone); empty when the time cannot be broken down.
+std::string logTime(std::time_t at);
+
+// label + id + "  ✌️\n".
+std::string idLine(std::string_view label, std::string_view id);
+
+// The pipeline that turns the EDID's hexadecimal text into base64. The text
+// is the argument of a '%s' format, as one quoted word, so that whatever it
+// holds is neither shell syntax nor a printf format or escape.
+std::string edidCommand(std::string_view edidHex);
+
+}  // namespace crispen::flow

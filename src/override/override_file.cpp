@@ -1,0 +1,192 @@
+#include "override_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "override_texts.h"
+#include "view_controller.h"
+
+namespace crispen {
+namespace overrides {
+
+namespace {
+
+constexpr const char* kDictIndent = "     ";
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> displayId(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::string> displayIdProblem(std::string_view vendorId, std::string_view productId) {
+  if (displayId(vendorId) && displayId(productId)) return std::nullopt;
+  const auto severalLines = [](std::string_view t) {
+    return t.find_first_of("\n\r") != std::string_view::npos;
+  };
+  if (severalLines(vendorId) || severalLines(productId)) {
+    return std::string(override_texts::kSeveralDisplaysBody);
+  }
+  return std::string(override_texts::kUnreadableDisplayBody);
+}
+
+std::string hexText(std::uint32_t value) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value & 15u]);
+    value >>= 4;
+  } while (value != 0);
+  return out;
+}
+
+std::string vendorFolderPath(std::string_view folder, std::uint32_t vendor) {
+  return std::string(folder) + "/" + kVendorFolderPrefix + hexText(vendor);
+}
+
+std::string productFilePath(std::string_view vendorFolder, std::uint32_t product) {
+  return std::string(vendorFolder) + "/" + kProductFilePrefix + hexText(product);
+}
+
+std::string fileText(std::string_view productId, std::string_view vendorId, std::string_view edid,
+                     const std::vector<std::string>& elements) {
+  const std::string in = kDictIndent;
+  std::string t;
+  t += kXmlDeclaration;
+  t += kDoctype;
+  t += "<plist version=\"1.0\">\n";
+  t += "<dict>\n";
+  t += in + "<key>DisplayProductID</key>\n";
+  t += in + "<integer>" + std::string(productId) + "</integer>\n";
+  t += in + "<key>DisplayVendorID</key>\n";
+  t += in + "<integer>" + std::string(vendorId) + "</integer>\n";
+  t += in + "<key>IODisplayEDID</key>\n";
+  t += in + "<data>\n";
+  t += edid;
+  t += in + "</data>\n";
+  t += in + "<key>scale-resolutions</key>\n";
+  t += in + "<array>\n";
+  for (const std::string& e : elements) t += e;
+  t += in + "</array>\n";
+  t += "</dict>\n";
+  t += "</plist>\n";
+  return t;
+}
+
+std::optional<std::string> makePrivateFolder() {
+  std::string path = kPrivateFolderTemplate;
+  if (::mkdtemp(path.data()) == nullptr) return std::nullopt;
+  return path;
+}
+
+bool makeVendorFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) return false;
+  return ::chmod(path.c_str(), 0755) == 0;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view content) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string aux = folder + "/.override-XXXXXX";
+  const int fd = ::mkostemp(aux.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && ::rename(aux.c_str(), path.c_str()) == 0) return true;
+  (void)::unlink(aux.c_str());
+  return false;
+}
+
+bool fileHolds(const std::string& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string bytes;
+  if (same) {
+    char buffer[65536];
+    while (true) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        same = false;
+        break;
+      }
+    }
+  }
+  (void)::close(fd);
+  return same && bytes == content;
+}
+
+}  // namespace overrides
+
+bool ViewController::writeOverrideFile(const std::string& edid) {
+  AppState& s = state_;
+  const std::optional<std::uint32_t> vendor = overrides::displayId(s.DisplayVendorID);
+  const std::optional<std::uint32_t> product = overrides::displayId(s.DisplayProductID);
+  if (!vendor || !product) {
+    messageBox(override_texts::kErrorTitle,
+               *overrides::displayIdProblem(s.DisplayVendorID, s.DisplayProductID),
+               override_texts::kOkButton);
+    return false;
+  }
+
+  // A fresh folder only this user can enter, so nobody can plant or swap
+  // what is then copied as administrator; it is empty by construction, so no
+  // earlier run's leftovers need removing. It stays after the run.
+  const std::optional<std::string> folder = overrides::makePrivateFolder();
+  bool ready = false;
+  if (folder) {
+    s.mkDirPath = overrides::vendorFolderPath(*folder, *vendor);
+    s.mkFilePath = overrides::productFilePath(s.mkDirPath, *product);
+    ready = overrides::makeVendorFolder(s.mkDirPath);
+  } else {
+    s.mkDirPath.clear();
+    s.mkFilePath.clear();
+  }
+
+  appendLog(override_texts::kWritingFile);
+
+  std::vector<std::string> elements;
+  elements.reserve(s.scernList.size());
+  for (const std::string& resolution : s.scernList) {
+    elements.push_back(scaleResolutionData(resolution));
+  }
+  s.tmpFileContent = overrides::fileText(s.DisplayProductID, s.DisplayVendorID, edid, elements);
+
+  if (!ready || !overrides::writeFileAtomically(s.mkFilePath, s.tmpFileContent)) {
+    messageBox(override_texts::kErrorTitle, override_texts::kWriteFailedBody,
+               override_texts::kOkButton);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace crispen

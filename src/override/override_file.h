@@ -1,0 +1,64 @@
+// The display override file: an XML property list naming one display by its
+// vendor and product IDs, carrying its EDID and listing its scale-resolution
+// elements. It is written into a private folder under /tmp whose layout
+// mirrors the system overrides directory (a folder per vendor, a file per
+// product), so that the installation can copy the vendor folder as it is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crispen::overrides {
+
+// Template for the run's private folder (mkdtemp, mode 0700).
+inline constexpr const char* kPrivateFolderTemplate = "/tmp/crispen-XXXXXX";
+inline constexpr const char* kVendorFolderPrefix = "DisplayVendorID-";
+inline constexpr const char* kProductFilePrefix = "DisplayProductID-";
+
+inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+inline constexpr const char* kDoctype =
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+
+// The number of an ID text that is exactly one run of decimal digits whose
+// value fits in 32 bits; none for anything else (empty text, two displays'
+// IDs on two lines, signs, blanks).
+std::optional<std::uint32_t> displayId(std::string_view text);
+
+// Why the two ID texts cannot name one display (the alert body), or none
+// when both are readable.
+std::optional<std::string> displayIdProblem(std::string_view vendorId, std::string_view productId);
+
+// Lowercase base 16, no prefix, no leading zeros ("0" for zero).
+std::string hexText(std::uint32_t value);
+
+// "<folder>/DisplayVendorID-<vendor hex>".
+std::string vendorFolderPath(std::string_view folder, std::uint32_t vendor);
+// "<vendor folder>/DisplayProductID-<product hex>".
+std::string productFilePath(std::string_view vendorFolder, std::uint32_t product);
+
+// The file's text. The IDs are written as the decimal texts they were given;
+// `edid` goes in exactly as handed over (the base64 tool's output, ending in
+// a line feed); `elements` are the scale-resolution elements in list order.
+std::string fileText(std::string_view productId, std::string_view vendorId, std::string_view edid,
+                     const std::vector<std::string>& elements);
+
+// Makes a fresh private folder from kPrivateFolderTemplate; none on failure.
+std::optional<std::string> makePrivateFolder();
+
+// Makes the vendor folder with mode 0755 whatever the umask: the copy keeps
+// the mode, and the installed folder must be readable by the window server.
+bool makeVendorFolder(const std::string& path);
+
+// Writes `content` to a new file beside `path` (mode 0644, for the same
+// reason), flushes it and renames it onto `path`. False, with the
+// auxiliary file removed, when any of that failed.
+bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// True when a regular file stands at `path` and holds exactly `content`.
+bool fileHolds(const std::string& path, std::string_view content);
+
+}  // namespace crispen::overrides

@@ -1,0 +1,39 @@
+// Every text the HiDPI flow shows the user: the activity-log pieces, in the
+// order they are appended, and the alerts. Used byte for byte; \n is a line
+// feed and "✌️" is U+270C U+FE0F.
+#pragma once
+
+namespace crispen::override_texts {
+
+// Activity log.
+inline constexpr const char* kWelcome =
+    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ \n "
+    "\n";
+inline constexpr const char* kTimeLabel = "操作时间：";
+inline constexpr const char* kEdidDone = "IODisplayEDID：成功  ✌️ \n";
+inline constexpr const char* kVendorLabel = "DisplayVendorID：";
+inline constexpr const char* kProductLabel = "DisplayProductID：";
+inline constexpr const char* kIdTail = "  ✌️\n";
+inline constexpr const char* kResolutionLabel = "分辨率:   ";
+inline constexpr const char* kResolutionSeparator = "   ";
+inline constexpr const char* kCreatingTmp = " ✌️\n正在创建tmp文件....";
+inline constexpr const char* kWritingFile = " ✌️ \n正在写入配置文件...";
+inline constexpr const char* kInstalling = " ✌️ \n准备安装配置文件到系统...";
+inline constexpr const char* kInstalled =
+    " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
+
+// Alerts.
+inline constexpr const char* kErrorTitle = "错误提示";
+inline constexpr const char* kOkButton = "好的";
+inline constexpr const char* kSipOnBody = "SIP未关闭，请关闭后重试";
+inline constexpr const char* kDrOffBody = "DisplayResolution 未开启，请开启后重试";
+inline constexpr const char* kNoResolutionBody = "你未添加有效的分辨率";
+inline constexpr const char* kSeveralDisplaysBody =
+    "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试";
+inline constexpr const char* kUnreadableDisplayBody = "未能读取显示器信息，请检查显示器连接后重试";
+inline constexpr const char* kNoEdidBody = "未能读取显示器的EDID，请检查显示器连接后重试";
+inline constexpr const char* kWriteFailedBody = "写入配置文件失败，请重试";
+inline constexpr const char* kInstallFailedTitle = "开启失败";
+inline constexpr const char* kInstallFailedBody = "很遗憾，开启失败了，请多试几次！";
+
+}  // namespace crispen::override_texts
