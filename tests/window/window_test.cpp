@@ -86,11 +86,13 @@ TEST(Window, LongestLogIsVisibleWithoutScrollingAtTheDefaultSize) {
   Harness h;
   h.window.show();
   std::string log =
-      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ \n "
+      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+      "\n "
       "\n"
       "操作时间：2026年12月20日 23时05分02秒\nIODisplayEDID：成功  ✌️ \n"
       "DisplayVendorID：4268  ✌️\nDisplayProductID：16456  ✌️\n"
-      "分辨率:   1920x1080   2560x1440   3008x1692   3840x2160    ✌️\n正在创建tmp文件.... ✌️ "
+      "分辨率:   1920x1080   2560x1440   3008x1692   3840x2160    ✌️\n正在创建tmp文件.... "
+      "✌️ "
       "\n"
       "正在写入配置文件... ✌️ \n准备安装配置文件到系统... ✌️ "
       "\n恭喜您，开启成功，重启计算机后生效！...";
@@ -99,6 +101,36 @@ TEST(Window, LongestLogIsVisibleWithoutScrollingAtTheDefaultSize) {
   auto* osInfo = h.find<QPlainTextEdit>("osInfo");
   EXPECT_EQ(osInfo->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(osInfo->horizontalScrollBar()->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace crispen
+
+namespace crispen {
+namespace {
+
+TEST(Window, EachButtonSendsItsAction) {
+  struct Case {
+    const char* button;
+    const char* alertBody;  // what the action shows on a fresh, unready machine
+  };
+  const Case cases[] = {
+      {"addScernBtn", "请输入完整的分辨率"},
+      {"delScernBtn", "请输入完整的分辨率"},
+      {"openHidpiBtn", "SIP未关闭，请关闭后重试"},
+      {"openDrBtn", "打开 DisplayResolution 失败"},  // the script double refuses
+      {"sipOpenBtn", nullptr},                       // the guidance, checked below
+  };
+  for (const Case& c : cases) {
+    testing::Harness h;
+    h.find<QAbstractButton>(c.button)->click();
+    ASSERT_EQ(h.alerts.alerts.size(), 1u) << c.button;
+    if (c.alertBody) {
+      EXPECT_EQ(h.alerts.alerts[0].messageText, c.alertBody) << c.button;
+    } else {
+      EXPECT_EQ(h.alerts.alerts[0].text, "关闭方法");
+    }
+  }
 }
 
 }  // namespace
