@@ -1,0 +1,237 @@
+// crispen_drive: the real Crispen window and controller, with the real shell
+// runner and osascript runner, driven by a script of steps instead of a
+// person. Alerts are reported on standard output instead of blocking, and
+// the clock is the system's. Run it inside macsim with QT_QPA_PLATFORM=offscreen.
+//
+//   crispen_drive [--json] [--walkthrough] [STEP...]
+//
+// Steps, run in order after the window has loaded (and probed the host):
+//   NAME=TEXT     type TEXT into the input field NAME (xx, yy)
+//   click:NAME    press the button NAME (openHidpiBtn, openDrBtn, ...)
+//   shot:PATH     save a picture of the window as PNG
+//   state         report the window and the application state
+// --walkthrough  switches DisplayResolution on, adds 1920x1080 and 2560x1440,
+//                presses the HiDPI button and prints what a user would see.
+// --json         reports every event as one JSON object per line (for tests).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_state.h"
+#include "main_window.h"
+#include "script_runner.h"
+#include "seams.h"
+#include "shell.h"
+#include "surface.h"
+#include "view_controller.h"
+
+namespace {
+
+using crispen::AppState;
+
+bool json = false;
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string s(const QString& t) { return t.toUtf8().toStdString(); }
+
+void emitJson(const QJsonObject& o) {
+  std::cout << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
+}
+
+void say(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+// Alerts would wait for a person; here each is reported and counts as
+// dismissed at once.
+class PrintingAlerts final : public crispen::Alerts {
+ public:
+  void messageBox(const std::string& text, const std::string& messageText,
+                  const std::string& btnText) override {
+    if (json) {
+      emitJson({{"event", "alert"},
+                {"text", q(text)},
+                {"messageText", q(messageText)},
+                {"btnText", q(btnText)}});
+    } else {
+      say("  [alert] " + text + " | " + messageText + " | [" + btnText + "]");
+    }
+  }
+};
+
+struct Driver {
+  AppState state;
+  crispen::PosixShell shell;
+  crispen::OsascriptRunner scripts{shell};
+  PrintingAlerts alerts;
+  crispen::SystemClock clock;
+  crispen::MainWindow window;
+  crispen::ViewController controller{window, state, shell, scripts, alerts, clock};
+
+  QWidget* find(const std::string& name) { return window.findChild<QWidget*>(q(name)); }
+
+  std::string text(const std::string& name) {
+    QWidget* w = find(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
+    if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return s(p->toPlainText());
+    return {};
+  }
+
+  QJsonObject report() {
+    QJsonObject widgets;
+    for (const char* n :
+         {"hostNameLab", "osVerLab", "sipStatusLab", "drStatusLab", "osInfo", "xx", "yy"}) {
+      widgets[n] = q(text(n));
+    }
+    QJsonObject images;
+    for (const char* n : {"sipImgBtn", "drImgBtn"}) {
+      images[n] = find(n)->property(crispen::kImageNameProperty).toString();
+    }
+    QJsonObject colors;
+    for (const char* n : {"sipStatusLab", "drStatusLab"}) {
+      colors[n] = find(n)->palette().color(QPalette::WindowText).name();
+    }
+    QJsonObject hidden, enabled;
+    for (const char* n : {"openDrBtn", "sipOpenBtn"}) hidden[n] = find(n)->isHidden();
+    for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy"}) {
+      enabled[n] = find(n)->isEnabled();
+    }
+    QJsonArray list;
+    for (const auto& r : state.scernList) list.append(q(r));
+    QJsonObject st{{"dreOpen", state.dreOpen},
+                   {"sipStat", state.sipStat},
+                   {"DisplayVendorID", q(state.DisplayVendorID)},
+                   {"DisplayProductID", q(state.DisplayProductID)},
+                   {"osVersion", q(state.osVersion)},
+                   {"IODisplayEDID", q(state.IODisplayEDID)},
+                   {"filePath", q(state.filePath)},
+                   {"mkDirPath", q(state.mkDirPath)},
+                   {"mkFilePath", q(state.mkFilePath)},
+                   {"scriptCode", q(state.scriptCode)},
+                   {"scernList", list}};
+    return {{"event", "state"}, {"widgets", widgets}, {"images", images}, {"colors", colors},
+            {"hidden", hidden}, {"enabled", enabled}, {"state", st}};
+  }
+
+  bool step(const std::string& st) {
+    if (st == "state") {
+      if (json) {
+        emitJson(report());
+      } else {
+        say("  SIP: " + text("sipStatusLab") + "   DisplayResolution: " + text("drStatusLab"));
+      }
+      return true;
+    }
+    if (st.rfind("click:", 0) == 0) {
+      const std::string name = st.substr(6);
+      auto* b = qobject_cast<QAbstractButton*>(find(name));
+      if (!b) return fail("no button " + name);
+      if (json) emitJson({{"event", "click"}, {"button", q(name)}, {"enabled", b->isEnabled()}});
+      if (!json) say("- press \"" + s(b->text()) + "\" (" + name + ")");
+      b->click();  // does nothing when the button is disabled, as for a person
+      return true;
+    }
+    if (st.rfind("shot:", 0) == 0) {
+      const std::string path = st.substr(5);
+      window.show();
+      QApplication::processEvents();
+      if (!window.grab().save(q(path), "PNG")) return fail("cannot save " + path);
+      if (json) emitJson({{"event", "shot"}, {"path", q(path)}});
+      return true;
+    }
+    const auto eq = st.find('=');
+    if (eq != std::string::npos) {
+      const std::string name = st.substr(0, eq);
+      auto* e = qobject_cast<QLineEdit*>(find(name));
+      if (!e) return fail("no input field " + name);
+      e->setText(q(st.substr(eq + 1)));
+      if (!json) say("- type " + st.substr(eq + 1) + " into " + name);
+      return true;
+    }
+    return fail("unknown step " + st);
+  }
+
+  bool fail(const std::string& why) {
+    std::cerr << "crispen_drive: " << why << '\n';
+    return false;
+  }
+};
+
+void printWalkthroughEnd(Driver& d) {
+  say("");
+  say("== Activity log (osInfo) ==");
+  say(d.text("osInfo"));
+  say("");
+  const std::string installed =
+      d.state.mkFilePath.empty()
+          ? std::string()
+          : d.state.filePath +
+                d.state.mkFilePath.substr(d.state.mkFilePath.rfind("/DisplayVendorID-"));
+  std::ifstream in(installed, std::ios::binary);
+  if (!installed.empty() && in) {
+    std::ostringstream content;
+    content << in.rdbuf();
+    say("== Installed override file: " + installed + " ==");
+    std::cout << content.str() << std::flush;
+  } else {
+    say("== No override file was installed ==");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<std::string> steps;
+  bool walkthrough = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--walkthrough") {
+      walkthrough = true;
+    } else {
+      steps.push_back(a);
+    }
+  }
+  if (walkthrough) {
+    const std::vector<std::string> scripted{"state",
+                                            "click:openDrBtn",
+                                            "state",
+                                            "xx=1920",
+                                            "yy=1080",
+                                            "click:addScernBtn",
+                                            "xx=2560",
+                                            "yy=1440",
+                                            "click:addScernBtn",
+                                            "click:openHidpiBtn"};
+    steps.insert(steps.begin(), scripted.begin(), scripted.end());
+  }
+
+  Driver d;
+  d.window.resize(d.window.sizeHint());
+  if (!json) say("== Crispen starts (the status probe runs) ==");
+  d.controller.viewDidLoad();
+  if (json) emitJson({{"event", "loaded"}});
+  if (!json) {
+    say("  host name: " + d.text("hostNameLab").substr(0, d.text("hostNameLab").find('\n')) +
+        "   system: " + d.text("osVerLab").substr(0, d.text("osVerLab").find('\n')));
+  }
+  for (const auto& st : steps) {
+    if (!d.step(st)) return 2;
+  }
+  if (walkthrough) printWalkthroughEnd(d);
+  if (json) emitJson(d.report());
+  return 0;
+}

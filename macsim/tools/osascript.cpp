@@ -1,0 +1,244 @@
+// macsim's osascript: runs one `do shell script` statement, optionally with
+// administrator privileges, which the simulated host's policy grants:
+//   allow  the command runs;
+//   deny   "User canceled. (-128)", the command does not run;
+//   ask    a small prompt in the manner of the system's administrator dialog
+//          (Cancel / OK). Where no display can show it (no DISPLAY or
+//          WAYLAND_DISPLAY, or Qt's offscreen platform), the host's
+//          prompt-answer decides, and without one the prompt counts as
+//          cancelled.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "applescript.h"
+#include "host.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n";
+// do shell script runs commands with this search path, whatever the caller's.
+constexpr const char* kScriptPath = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
+constexpr long kUserCanceled = -128;
+
+bool displayAvailable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform &&
+      (std::strncmp(platform, "offscreen", 9) == 0 || std::strncmp(platform, "minimal", 7) == 0)) {
+    return false;
+  }
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+bool askOnScreen(const std::string& command, int argc, char** argv) {
+  QApplication app(argc, argv);
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("osascript"));
+  dialog.setModal(true);
+  auto* icon = new QLabel;
+  icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+  auto* headline = new QLabel(QStringLiteral("<b>osascript wants to make changes.</b>"));
+  auto* body = new QLabel(
+      QStringLiteral("This simulated Mac (macsim) runs the command below with administrator "
+                     "privileges when you press OK. No password is needed or asked for."));
+  body->setWordWrap(true);
+  auto* shown = new QPlainTextEdit(QString::fromStdString(command));
+  shown->setReadOnly(true);
+  shown->setMaximumHeight(90);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* text = new QVBoxLayout;
+  text->addWidget(headline);
+  text->addWidget(body);
+  text->addWidget(shown);
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  top->addLayout(text, 1);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(top);
+  layout->addWidget(buttons);
+  dialog.resize(460, dialog.sizeHint().height());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+// Reads both pipes to their end at once, so that a child filling one of them
+// never blocks on the other.
+void drain(int outFd, int errFd, std::string* out, std::string* err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {out, err};
+  int open = 2;
+  char buffer[8192];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+// Runs `/bin/sh -c command`; returns its exit status (128 + signal when
+// killed, 127 when it could not start).
+int runShell(const std::string& command, std::string* out, std::string* err) {
+  int o[2], e[2];
+  if (::pipe2(o, O_CLOEXEC) != 0) return 127;
+  if (::pipe2(e, O_CLOEXEC) != 0) {
+    ::close(o[0]);
+    ::close(o[1]);
+    return 127;
+  }
+  std::vector<std::string> env;
+  for (char** p = environ; p && *p; ++p) {
+    if (std::strncmp(*p, "PATH=", 5) != 0) env.emplace_back(*p);
+  }
+  env.emplace_back(kScriptPath);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string c = command;
+  char sh[] = "/bin/sh", dashC[] = "-c";
+  char* argv[] = {sh, dashC, c.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, o[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, e[1], STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, sh, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(o[1]);
+  ::close(e[1]);
+  if (rc != 0) {
+    ::close(o[0]);
+    ::close(e[0]);
+    return 127;
+  }
+  drain(o[0], e[0], out, err);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 127;
+}
+
+std::string trimmedEnd(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string source;
+  bool any = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-e") == 0 && i + 1 < argc) {
+      if (any) source += "\n";
+      source += argv[++i];
+      any = true;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 1;
+    }
+  }
+  if (!any) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+
+  const auto parsed = macsim::parseScript(source);
+  if (const auto* e = std::get_if<macsim::SyntaxError>(&parsed)) {
+    std::fprintf(stderr, "%s\n", macsim::syntaxErrorText(*e).c_str());
+    return 1;
+  }
+  const auto& statement = std::get<macsim::ShellStatement>(parsed);
+
+  if (statement.administrator) {
+    std::string why;
+    const auto host = macsim::loadHost(macsim::kHostConfPath, &why);
+    if (!host) {
+      std::fprintf(stderr, "osascript: not inside macsim (%s)\n", why.c_str());
+      return 70;
+    }
+    bool allowed = false;
+    const char* how = "";
+    switch (host->authorization) {
+      case macsim::Policy::allow:
+        allowed = true;
+        how = "allowed by the host's policy";
+        break;
+      case macsim::Policy::deny:
+        how = "refused by the host's policy";
+        break;
+      case macsim::Policy::ask:
+        if (displayAvailable()) {
+          allowed = askOnScreen(statement.command, argc, argv);
+          how = allowed ? "allowed at the prompt" : "cancelled at the prompt";
+        } else {
+          allowed = host->promptAnswer == macsim::Answer::allow;
+          how = allowed ? "allowed by the prompt answer (no display)"
+                        : "cancelled (no display, no prompt answer allowing it)";
+        }
+        break;
+    }
+    macsim::appendAdminLog(std::string("osascript: administrator privileges ") + how + ": " +
+                           statement.command);
+    if (!allowed) {
+      std::fprintf(
+          stderr, "%s\n",
+          macsim::executionErrorText(statement.length, "User canceled.", kUserCanceled).c_str());
+      return 1;
+    }
+  }
+
+  std::string out, err;
+  const int status = runShell(statement.command, &out, &err);
+  if (status != 0) {
+    const std::string message =
+        err.empty() ? "The command exited with a non-zero status." : trimmedEnd(err);
+    std::fprintf(stderr, "%s\n",
+                 macsim::executionErrorText(statement.length, message, status).c_str());
+    return 1;
+  }
+  std::printf("%s\n", macsim::shellScriptResult(out).c_str());
+  return 0;
+}
