@@ -189,9 +189,23 @@ void printWalkthroughEnd(Driver& d) {
   }
 }
 
+// The offscreen platform warns about window-manager hints it cannot pass on;
+// that is noise in a report meant for people.
+QtMessageHandler standardHandler = nullptr;
+
+void quietOffscreenHints(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+  if (msg.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  if (standardHandler) {
+    standardHandler(type, context, msg);
+  } else {
+    std::cerr << msg.toStdString() << '\n';
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  standardHandler = qInstallMessageHandler(quietOffscreenHints);
   QApplication app(argc, argv);
   std::vector<std::string> steps;
   bool walkthrough = false;

@@ -1,0 +1,206 @@
+#include "simulated_mac.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <QJsonDocument>
+#include <fstream>
+#include <sstream>
+
+#include "shell.h"
+
+namespace crispen::testing {
+
+std::string currentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+namespace {
+
+void clearWork(const fs::path& dir) {
+  std::error_code ec;
+  // The simulated system volume may have been left read-only.
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
+
+SimulatedMac::SimulatedMac(const fs::path& hostFile, bool) : hostFile_(hostFile) {
+  work_ = fs::path(E2E_WORK_DIR) / currentTestName();
+  clearWork(work_);
+  fs::create_directories(work_);
+}
+
+SimulatedMac::SimulatedMac(const std::string& hostText)
+    : SimulatedMac(fs::path(), false) {
+  hostFile_ = work_ / "test.host";
+  // Relative EDID paths refer to the fixtures.
+  std::istringstream in(hostText);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    const auto at = line.find("display = ");
+    if (at == 0 && line.size() > 10 && line[10] != '/') {
+      line = "display = " + std::string(CRISPEN_FIXTURES) + "/edid/" + line.substr(10);
+    }
+    out += line + "\n";
+  }
+  std::ofstream(hostFile_, std::ios::trunc) << out;
+}
+
+SimulatedMac SimulatedMac::shipped(const std::string& name) {
+  return SimulatedMac(fs::path(MACSIM_HOSTS) / (name + ".host"), true);
+}
+
+fs::path SimulatedMac::onDisk(const std::string& macPath) const {
+  return state() / fs::path(macPath).relative_path();
+}
+
+ShellResult SimulatedMac::launch(const std::vector<std::string>& launcherArgs,
+                                 const std::vector<std::string>& command) const {
+  std::vector<std::string> args;
+  std::string program = MACSIM_LAUNCHER;
+  if (!runAs.empty()) {
+    program = "/usr/sbin/runuser";
+    args = {"-u", runAs, "--", MACSIM_LAUNCHER};
+  }
+  args.insert(args.end(), {"--host", hostFile_.string(), "--state", state().string()});
+  args.insert(args.end(), launcherArgs.begin(), launcherArgs.end());
+  args.push_back("--");
+  args.insert(args.end(), command.begin(), command.end());
+  PosixShell shell;
+  return shell.syncShell(program, args);
+}
+
+void SimulatedMac::prepare() const {
+  std::vector<std::string> args{"--host", hostFile_.string(), "--state", state().string(),
+                                "--prepare"};
+  PosixShell shell;
+  const ShellResult r = shell.syncShell(MACSIM_LAUNCHER, args);
+  ASSERT_EQ(r.status, 0);
+}
+
+DriveResult SimulatedMac::drive(const std::vector<std::string>& steps,
+                                const std::vector<std::string>& launcherArgs) const {
+  std::vector<std::string> command{"/usr/bin/env", "QT_QPA_PLATFORM=offscreen", CRISPEN_DRIVER,
+                                   "--json"};
+  command.insert(command.end(), steps.begin(), steps.end());
+  const ShellResult r = launch(launcherArgs, command);
+  DriveResult d;
+  d.status = static_cast<int>(r.status);
+  d.stdoutText = r.output;
+  std::istringstream in(r.output);
+  std::string line;
+  while (std::getline(in, line)) {
+    // The driver's reports are JSON objects with an "event"; the program's
+    // own diagnostics never start with a brace.
+    const QJsonObject o = line.rfind("{\"", 0) == 0
+                              ? QJsonDocument::fromJson(QByteArray::fromStdString(line)).object()
+                              : QJsonObject();
+    if (!o.contains("event")) {
+      d.diagnostics.push_back(line);
+      continue;
+    }
+    const QString event = o.value("event").toString();
+    if (event == "alert") {
+      d.alerts.push_back({o.value("text").toString().toStdString(),
+                          o.value("messageText").toString().toStdString(),
+                          o.value("btnText").toString().toStdString()});
+    } else if (event == "state") {
+      d.states.push_back(o);
+    }
+  }
+  return d;
+}
+
+QJsonObject manifestEntry(const std::string& file) {
+  static const QJsonArray manifest =
+      QJsonDocument::fromJson(QByteArray::fromStdString(fixture("edid/manifest.json"))).array();
+  for (const auto& v : manifest) {
+    if (v.toObject().value("file").toString().toStdString() == file) return v.toObject();
+  }
+  ADD_FAILURE() << "no manifest entry for " << file;
+  return {};
+}
+
+std::string expectedOverride(const QJsonObject& e, const std::vector<std::string>& records) {
+  std::string t =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n"
+      "<dict>\n"
+      "     <key>DisplayProductID</key>\n";
+  t += "     <integer>" + std::to_string(e.value("productId").toInt()) + "</integer>\n";
+  t += "     <key>DisplayVendorID</key>\n";
+  t += "     <integer>" + std::to_string(e.value("vendorId").toInt()) + "</integer>\n";
+  t += "     <key>IODisplayEDID</key>\n     <data>\n";
+  t += e.value("base64Wrapped").toString().toStdString();
+  t += "     </data>\n     <key>scale-resolutions</key>\n     <array>\n";
+  for (const auto& r : records) {
+    t += "         <data>\n         " + r + "\n         </data>\n";
+  }
+  t += "     </array>\n</dict>\n</plist>\n";
+  return t;
+}
+
+namespace {
+
+plist_t loadPlist(const fs::path& file) {
+  const std::string bytes = readText(file);
+  plist_t root = nullptr;
+  if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  return root;
+}
+
+}  // namespace
+
+std::optional<bool> plistBool(const fs::path& file, const std::string& key) {
+  plist_t root = loadPlist(file);
+  if (!root) return std::nullopt;
+  std::optional<bool> out;
+  plist_t v = plist_dict_get_item(root, key.c_str());
+  if (v && plist_get_node_type(v) == PLIST_BOOLEAN) {
+    uint8_t b = 0;
+    plist_get_bool_val(v, &b);
+    out = b != 0;
+  }
+  plist_free(root);
+  return out;
+}
+
+std::vector<std::string> plistKeys(const fs::path& file) {
+  std::vector<std::string> keys;
+  plist_t root = loadPlist(file);
+  if (!root || plist_get_node_type(root) != PLIST_DICT) return keys;
+  plist_dict_iter it = nullptr;
+  plist_dict_new_iter(root, &it);
+  while (true) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(root, it, &key, &value);
+    if (!value) break;
+    keys.emplace_back(key);
+    free(key);
+  }
+  free(it);
+  plist_free(root);
+  return keys;
+}
+
+}  // namespace crispen::testing
