@@ -137,9 +137,19 @@ struct Driver {
       const std::string name = st.substr(6);
       auto* b = qobject_cast<QAbstractButton*>(find(name));
       if (!b) return fail("no button " + name);
-      if (json) emitJson({{"event", "click"}, {"button", q(name)}, {"enabled", b->isEnabled()}});
-      if (!json) say("- press \"" + s(b->text()) + "\" (" + name + ")");
-      b->click();  // does nothing when the button is disabled, as for a person
+      // A person can press neither a hidden nor a disabled button.
+      const bool visible = !b->isHidden();
+      if (json) {
+        emitJson({{"event", "click"},
+                  {"button", q(name)},
+                  {"enabled", b->isEnabled()},
+                  {"visible", visible}});
+      } else if (visible) {
+        say("- press \"" + s(b->text()) + "\" (" + name + ")");
+      } else {
+        say("- \"" + s(b->text()) + "\" (" + name + ") is hidden; nothing to press");
+      }
+      if (visible) b->click();  // click() itself does nothing on a disabled button
       return true;
     }
     if (st.rfind("shot:", 0) == 0) {

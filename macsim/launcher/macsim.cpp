@@ -454,10 +454,12 @@ int main(int argc, char** argv) {
   prepareState(state, *host, o.keep);
   if (o.prepareOnly) return 0;
 
-  // Commands are found outside, so that a relative path or a name on the
-  // caller's PATH means what the caller expects.
+  // A relative path names the caller's file, so it is made absolute here
+  // (the private root has no working directory of the caller's). Absolute
+  // paths and bare names are the simulated Mac's: /usr/bin/osascript is the
+  // stand-in, and names are looked up on the private root's PATH.
   std::string& program = o.command[0];
-  if (program.find('/') != std::string::npos) {
+  if (program.find('/') != std::string::npos && program[0] != '/') {
     std::error_code ec;
     const fs::path p = fs::canonical(program, ec);
     if (ec) die("no such program: " + program);

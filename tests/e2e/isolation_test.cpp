@@ -1,1 +1,101 @@
+// The launcher's promise: whatever runs inside macsim writes only into the
+// simulated Mac's state directory. Nothing appears under the machine's own
+// /System, /Library, /usr, /etc, root or /tmp, or in the build output, as
+// root and as an ordinary user.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "simulated_mac.h"
+
+namespace crispen::testing {
+namespace {
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename());
+  return out;
+}
+
+class Launcher : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
+  const std::string user = GetParam();
+  if (!user.empty()) {
+    if (::getuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    if (::getpwnam(user.c_str()) == nullptr) GTEST_SKIP() << "no user " << user;
+  }
+  SimulatedMac mac(
+      "description = isolation\nhostname = Isolated-Mac\nproduct-version = 10.15.7\n"
+      "product-build-version = 19H2\nsip = disabled\ndisplay-resolution-enabled = true\n"
+      "authorization = allow\ndisplay = DEL-4073-128.bin 11\n");
+  if (!user.empty()) {
+    const passwd* pw = ::getpwnam(user.c_str());
+    for (const auto& p : {mac.work(), mac.work() / "test.host"}) {
+      ASSERT_EQ(::chown(p.c_str(), pw->pw_uid, pw->pw_gid), 0);
+    }
+    mac.runAs = user;
+  }
+
+  const std::string token =
+      "macsim-probe-" + std::to_string(::getpid()) + "-" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const fs::path build = fs::canonical(fs::path(CRISPEN_DRIVER)).parent_path().parent_path();
+  const std::vector<fs::path> forbidden{"/usr/" + token,  "/usr/bin/" + token, "/usr/sbin/" + token,
+                                        "/" + token,      "/etc/" + token,     build / token,
+                                        "/var/" + token};
+  const bool hadSystem = present("/System");
+  const bool hadLibrary = present("/Library");
+
+  std::string script = "t=" + token +
+                       "\ntouch /tmp/$t && echo tmp-ok\n"
+                       "sudo mount -uw / && mkdir /System/$t /System/Library/Displays/$t && "
+                       "echo system-ok\n"
+                       "mkdir /Library/$t && echo library-ok\n";
+  for (const auto& p : forbidden) {
+    script += "touch " + p.string() + " 2>/dev/null && echo wrote " + p.string() + "\n";
+  }
+  const ShellResult r = mac.launch({}, {"/bin/bash", "-c", script});
+  EXPECT_EQ(r.output, "tmp-ok\nsystem-ok\nlibrary-ok\n");
+  // The real program's whole job, in the same simulated Mac.
+  const DriveResult d = mac.drive({"xx=1920", "yy=1080", "click:addScernBtn", "click:openHidpiBtn"},
+                                  {"--keep"});
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  EXPECT_TRUE(d.alerts.empty());
+
+  // The writes happened, inside the state directory ...
+  EXPECT_TRUE(present(mac.onDisk("/tmp/" + token)));
+  EXPECT_TRUE(present(mac.onDisk("/System/" + token)));
+  EXPECT_TRUE(present(mac.onDisk("/Library/" + token)));
+  EXPECT_TRUE(present(mac.onDisk("/System/Library/Displays/" + token)));
+  EXPECT_FALSE(namesIn(mac.onDisk(
+                           "/System/Library/Displays/Contents/Resources/Overrides"))
+                   .empty());
+  // ... and nowhere else.
+  EXPECT_EQ(present("/System"), hadSystem);
+  EXPECT_EQ(present("/Library"), hadLibrary);
+  for (const auto& p : forbidden) EXPECT_FALSE(present(p)) << p;
+  const std::vector<std::string> inside = namesIn(mac.onDisk("/tmp"));
+  EXPECT_GE(inside.size(), 2u);  // the probe file and the run's private folder
+  // (Other tests may make folders in the real /tmp meanwhile; the names the
+  // simulated Mac used are unique, so those are what must not show there.)
+  for (const auto& name : inside) {
+    EXPECT_FALSE(present(fs::path("/tmp") / name)) << "/tmp/" << name << " appeared";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, Launcher, ::testing::Values("", "tester"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? info.param : "caller");
+                         });
+
+}  // namespace
+}  // namespace crispen::testing

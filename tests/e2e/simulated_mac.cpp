@@ -73,11 +73,14 @@ fs::path SimulatedMac::onDisk(const std::string& macPath) const {
 
 ShellResult SimulatedMac::launch(const std::vector<std::string>& launcherArgs,
                                  const std::vector<std::string>& command) const {
-  std::vector<std::string> args;
-  std::string program = MACSIM_LAUNCHER;
+  // Tests are headless whatever the developer's session: with a display the
+  // launcher would pass its socket in (a mount point in the simulated /tmp)
+  // and an `ask` prompt would wait for a click.
+  std::vector<std::string> args{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", MACSIM_LAUNCHER};
+  std::string program = "/usr/bin/env";
   if (!runAs.empty()) {
     program = "/usr/sbin/runuser";
-    args = {"-u", runAs, "--", MACSIM_LAUNCHER};
+    args.insert(args.begin(), {"-u", runAs, "--", "/usr/bin/env"});
   }
   args.insert(args.end(), {"--host", hostFile_.string(), "--state", state().string()});
   args.insert(args.end(), launcherArgs.begin(), launcherArgs.end());
