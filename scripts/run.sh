@@ -1,6 +1,77 @@
 #!/usr/bin/env bash
-# Builds the project and starts Crispen.
+# Builds the project and starts Crispen on a simulated Mac (macsim).
+#
+#   bash scripts/run.sh [--host NAME|FILE] [--walkthrough]
+#   bash scripts/run.sh --list-hosts
+#
+# With a display (DISPLAY or WAYLAND_DISPLAY set) the Crispen window opens
+# and administrator prompts appear as a small dialog. Without one, or with
+# --walkthrough, a scripted walkthrough drives the real window offscreen and
+# prints what it did, the activity log, the installed override file and
+# where the screenshot of the window is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+  sed -n '4,5s/^#  //p' "$0"
+}
+
+host=default
+walkthrough=false
+list=false
+while (($#)); do
+  case $1 in
+    --host)
+      (($# >= 2)) || { echo "run.sh: --host needs a name" >&2; exit 2; }
+      host=$2
+      shift 2
+      ;;
+    --host=*) host=${1#--host=}; shift ;;
+    --walkthrough) walkthrough=true; shift ;;
+    --list-hosts) list=true; shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/setup.sh
-exec ./build/src/app/crispen "$@"
+echo
+
+root=$PWD
+macsim=$root/build/macsim/macsim
+if $list; then
+  echo "Simulated Macs (macsim/hosts/NAME.host):"
+  "$macsim" --list-hosts
+  echo
+  echo "Start Crispen on one with: bash scripts/run.sh --host NAME"
+  exit 0
+fi
+
+# Fails with a pointer to --list-hosts when there is no such host.
+described=$("$macsim" --host "$host" --describe)
+name=$(basename "$host")
+name=${name%.host}
+state=$root/build/macsim/state/$name
+
+echo "Simulated Mac: $described"
+echo "  (another: bash scripts/run.sh --host NAME; the hosts: bash scripts/run.sh --list-hosts)"
+echo "  Its disk (/System, /Library, /tmp) is $state; each start begins afresh."
+echo
+
+if ! $walkthrough && [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  echo "Opening the Crispen window. When Crispen asks for administrator rights, a small"
+  echo "dialog shows the command: OK runs it, Cancel refuses it (no password is asked)."
+  exec "$macsim" --host "$host" --state "$state" -- "$root/build/src/app/crispen"
+fi
+
+shot=/tmp/crispen-window.png
+echo "No display: a scripted walkthrough drives the real window offscreen. It switches"
+echo "DisplayResolution on, adds 1920x1080 and 2560x1440 and presses the HiDPI button;"
+echo "the administrator prompts are answered OK. Lines of hexadecimal digits and base64"
+echo "are Crispen's own diagnostics."
+echo
+"$macsim" --host "$host" --state "$state" --answer allow -- \
+  /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/macsim/crispen_drive" --walkthrough \
+  "shot:$shot"
+echo
+echo "Screenshot of the window: $state$shot"

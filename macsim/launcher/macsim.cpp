@@ -370,7 +370,7 @@ std::vector<std::string> bwrapArguments(const fs::path& state, const macsim::Hos
   const std::string user = userName(uid);
   const std::string home = uid == 0 ? "/var/root" : "/Users/" + user;
   const std::string runtime = "/run/user/" + std::to_string(uid);
-  add({"--tmpfs", home, "--perms", "0700", "--dir", runtime});
+  add({"--perms", "0700", "--tmpfs", home, "--perms", "0700", "--dir", runtime});
   a.push_back("--clearenv");
   add({"--setenv", "PATH",     kSandboxPath,      "--setenv", "HOME",     home,       "--setenv",
        "USER",     user,       "--setenv",        "LOGNAME",  user,       "--setenv", "LANG",
