@@ -20,6 +20,17 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
            << QStringLiteral("Microsoft YaHei");
   windowFont.setFamilies(families);
   setFont(windowFont);
+
+  // The activity log ends its lines in emoji (U+270C U+FE0F). Qt does not
+  // honour the emoji variation selector when it falls back, so a plain
+  // monochrome hand from whatever font has U+270C would be drawn; name the
+  // colour emoji faces right after the log's own font.
+  QFont logFont = ui_->osInfo->font();
+  QStringList logFamilies = logFont.families();
+  if (logFamilies.isEmpty()) logFamilies << logFont.family();
+  logFamilies << QStringLiteral("Apple Color Emoji") << QStringLiteral("Noto Color Emoji");
+  logFont.setFamilies(logFamilies);
+  ui_->osInfo->setFont(logFont);
 }
 
 MainWindow::~MainWindow() = default;
