@@ -68,7 +68,8 @@ shot=/tmp/crispen-window.png
 echo "No display: a scripted walkthrough drives the real window offscreen. It switches"
 echo "DisplayResolution on, adds 1920x1080 and 2560x1440 and presses the HiDPI button;"
 echo "the administrator prompts are answered OK. Lines of hexadecimal digits and base64"
-echo "are Crispen's own diagnostics."
+echo "are Crispen's own diagnostics; the simulated Mac's tools report errors (such as an"
+echo "unset preference) on standard error, as on a Mac."
 echo
 "$macsim" --host "$host" --state "$state" --answer allow -- \
   /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/macsim/crispen_drive" --walkthrough \

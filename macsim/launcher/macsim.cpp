@@ -9,6 +9,7 @@
 // visible read-only at its real path; everything else of the machine is out
 // of sight, so the program cannot touch it.
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host.h"
+#include "xauthority.h"
 
 namespace fs = std::filesystem;
 
@@ -326,6 +328,23 @@ std::optional<std::string> localDisplayNumber(const char* display) {
   return n;
 }
 
+// The X cookies of `file` for the simulated Mac's host name, as an unlinked
+// in-memory file that bubblewrap copies into the private root, so that the
+// secret is never written to disk. None when the file is unusable.
+std::optional<int> cookieFile(const std::string& file) {
+  const auto bytes = macsim::readFile(file);
+  const auto cookies = bytes ? macsim::cookiesForAnyHost(*bytes) : std::nullopt;
+  if (!cookies) return std::nullopt;
+  const int fd = ::memfd_create("macsim-xauthority", 0);  // inherited by bubblewrap
+  if (fd < 0) return std::nullopt;
+  if (::write(fd, cookies->data(), cookies->size()) != static_cast<ssize_t>(cookies->size()) ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return fd;
+}
+
 std::vector<std::string> bwrapArguments(const fs::path& state, const macsim::Host& host,
                                         const std::vector<std::string>& command) {
   std::vector<std::string> a{kBwrap,          "--die-with-parent", "--unshare-pid",
@@ -395,8 +414,10 @@ std::vector<std::string> bwrapArguments(const fs::path& state, const macsim::Hos
       cookie = std::string(h) + "/.Xauthority";
     }
     if (!cookie.empty() && present(cookie)) {
-      add({"--ro-bind", cookie, "/run/macsim/Xauthority", "--setenv", "XAUTHORITY",
-           "/run/macsim/Xauthority"});
+      if (const auto fd = cookieFile(cookie)) {
+        add({"--perms", "0600", "--ro-bind-data", std::to_string(*fd), "/run/macsim/Xauthority",
+             "--setenv", "XAUTHORITY", "/run/macsim/Xauthority"});
+      }
     }
   }
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
