@@ -37,7 +37,7 @@ done
 bash scripts/setup.sh
 echo
 
-root=$PWD
+root=$(pwd -P)
 macsim=$root/build/macsim/macsim
 if $list; then
   echo "Simulated Macs (macsim/hosts/NAME.host):"

@@ -13,6 +13,10 @@ namespace macsim {
 // Where the launcher puts the resolved description inside the private root,
 // and where the stand-ins read it.
 inline constexpr const char* kHostConfPath = "/etc/macsim/host.conf";
+// Where the launcher shows the build output (read-only) in the private root.
+// Not at its real path: a build under /tmp would land inside the simulated
+// /tmp, and the mount point with it in the state directory.
+inline constexpr const char* kBuildMountPoint = "/opt/macsim/build";
 // Every privileged step (osascript's decision, each sudo) is appended here,
 // so that one can see what ran as administrator and in which order.
 inline constexpr const char* kAdminLogPath = "/var/log/macsim.log";

@@ -6,7 +6,8 @@
 // plus the stand-ins (/usr/sbin/ioreg, /usr/bin/csrutil, /usr/bin/defaults,
 // /usr/bin/osascript, /usr/bin/sudo, /usr/sbin/mount). /System, /Library,
 // /tmp and /var/log are the state directory's own; the build output is
-// visible read-only at its real path; everything else of the machine is out
+// visible read-only at /opt/macsim/build (the command's arguments that name
+// its files are changed to match); everything else of the machine is out
 // of sight, so the program cannot touch it.
 #include <pwd.h>
 #include <sys/mman.h>
@@ -382,8 +383,7 @@ std::vector<std::string> bwrapArguments(const fs::path& state, const macsim::Hos
   if (fs::is_directory("/var/cache/fontconfig")) {
     add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   }
-  const std::string build = fs::canonical(MACSIM_BUILD_ROOT).string();
-  add({"--ro-bind", build, build});
+  add({"--ro-bind", fs::canonical(MACSIM_BUILD_ROOT).string(), macsim::kBuildMountPoint});
 
   const uid_t uid = ::getuid();
   const std::string user = userName(uid);
@@ -485,6 +485,17 @@ int main(int argc, char** argv) {
     const fs::path p = fs::canonical(program, ec);
     if (ec) die("no such program: " + program);
     program = p.string();
+  }
+  // Files of the build are seen at their place in the private root.
+  std::vector<std::string> buildRoots{fs::canonical(MACSIM_BUILD_ROOT).string(),
+                                      fs::absolute(MACSIM_BUILD_ROOT).lexically_normal().string()};
+  for (std::string& arg : o.command) {
+    for (const std::string& root : buildRoots) {
+      if (arg == root || arg.rfind(root + "/", 0) == 0) {
+        arg = macsim::kBuildMountPoint + arg.substr(root.size());
+        break;
+      }
+    }
   }
   const std::vector<std::string> args = bwrapArguments(state, *host, o.command);
   std::vector<char*> argvOut;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "host.h"
 #include "simulated_mac.h"
 
 namespace crispen::testing {
@@ -63,6 +64,9 @@ TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
   for (const auto& p : forbidden) {
     script += "touch " + p.string() + " 2>/dev/null && echo wrote " + p.string() + "\n";
   }
+  // The build as the private root shows it.
+  script += "touch " + std::string(macsim::kBuildMountPoint) + "/" + token +
+            " 2>/dev/null && echo wrote into the build\n";
   const ShellResult r = mac.launch({}, {"/bin/bash", "-c", script});
   EXPECT_EQ(r.output, "tmp-ok\nsystem-ok\nlibrary-ok\n");
   // The real program's whole job, in the same simulated Mac.
