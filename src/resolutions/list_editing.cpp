@@ -16,17 +16,26 @@ bool ViewController::checkNumber(const std::string& string) const {
   return resolutions::checkNumber(string);
 }
 
+namespace {
+
+// The checks adding and removing share, in the order that decides which
+// alert the user sees: emptiness before digits. Null when both fields pass.
+const char* typedProblem(const std::string& width, const std::string& height) {
+  using namespace resolutions;
+  if (width.empty() || height.empty()) return kIncompleteInput;
+  if (!resolutions::checkNumber(width) || !resolutions::checkNumber(height)) return kWrongInput;
+  return nullptr;
+}
+
+}  // namespace
+
 // The order of the checks decides which alert the user sees: emptiness
 // before digits, width before height, the size bound before the duplicate
 // test.
 void ViewController::addResolving() {
   using namespace resolutions;
-  if (xx.stringValue().empty() || yy.stringValue().empty()) {
-    messageBox(kAlertTitle, kIncompleteInput, kAlertButton);
-    return;
-  }
-  if (!checkNumber(xx.stringValue()) || !checkNumber(yy.stringValue())) {
-    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+  if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
+    messageBox(kAlertTitle, problem, kAlertButton);
     return;
   }
   // A dimension past 32 bits would turn into a corrupt entry of the override
@@ -51,12 +60,8 @@ void ViewController::addResolving() {
 void ViewController::delBtnAct() {
   using namespace resolutions;
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
-  if (xx.stringValue().empty() || yy.stringValue().empty()) {
-    messageBox(kAlertTitle, kIncompleteInput, kAlertButton);
-    return;
-  }
-  if (!checkNumber(xx.stringValue()) || !checkNumber(yy.stringValue())) {
-    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+  if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
+    messageBox(kAlertTitle, problem, kAlertButton);
     return;
   }
   if (checkScernList(resolution)) {
