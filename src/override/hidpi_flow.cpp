@@ -68,9 +68,14 @@ void ViewController::openHidpiAct() {
     appendLog(flow::idLine(texts::kVendorLabel, s.DisplayVendorID));
     appendLog(flow::idLine(texts::kProductLabel, s.DisplayProductID));
     appendLog(texts::kResolutionLabel);
+    // The list goes into the log in one append: the field lays out all of
+    // its text on every write, so one write per resolution would make a
+    // long list cost the square of its length. The text is the same.
+    std::string listed;
     for (const std::string& resolution : s.scernList) {
-      appendLog(resolution + texts::kResolutionSeparator);
+      listed += resolution + texts::kResolutionSeparator;
     }
+    appendLog(listed);
     appendLog(texts::kCreatingTmp);
     if (writeOverrideFile(edid)) installOverride();
   }
