@@ -1,0 +1,101 @@
+// crispen_bench_window: a window that reports its first paint, for the
+// start-up and memory measurements.
+//
+//   crispen_bench_window app|bare [--marker-fd N] [--exit-when-painted]
+//
+// app   starts exactly as crispen's main() does: the application, its window
+//       and controller, the status probe (which runs before the window is
+//       shown), then the event loop.
+// bare  shows the same window, the controls of main_window.ui, with no
+//       controller and no probe: what any program with this window costs.
+// Once the window's first paint has been flushed, "painted" and a line feed
+// are written to descriptor N (when given); with --exit-when-painted the
+// process then ends at once.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "application.h"
+#include "main_window.h"
+
+namespace {
+
+// Sees the top-level window's first paint event; the report is queued, so it
+// runs after the whole paint pass and the flush to the backing store.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(int markerFd, bool exitWhenPainted)
+      : markerFd_(markerFd), exitWhenPainted_(exitWhenPainted) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, [this] { report(); });
+    }
+    return false;
+  }
+
+ private:
+  void report() const {
+    if (markerFd_ >= 0) {
+      static const char kPainted[] = "painted\n";
+      (void)!::write(markerFd_, kPainted, sizeof kPainted - 1);
+    }
+    if (exitWhenPainted_) std::_Exit(0);
+  }
+
+  int markerFd_;
+  bool exitWhenPainted_;
+  bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool app = false;
+  bool bare = false;
+  int markerFd = -1;
+  bool exitWhenPainted = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "app") {
+      app = true;
+    } else if (a == "bare") {
+      bare = true;
+    } else if (a == "--marker-fd" && i + 1 < argc) {
+      markerFd = std::atoi(argv[++i]);
+    } else if (a == "--exit-when-painted") {
+      exitWhenPainted = true;
+    }
+  }
+  if (app == bare) {
+    std::fprintf(stderr, "usage: crispen_bench_window app|bare [--marker-fd N] [--exit-when-painted]\n");
+    return 2;
+  }
+
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Crispen"));
+  QApplication::setApplicationVersion(QStringLiteral(CRISPEN_VERSION));
+  FirstPaint firstPaint(markerFd, exitWhenPainted);
+  if (app) {
+    // main.cpp's sequence, with the paint watch added before the window shows.
+    crispen::Application crispenApp;
+    crispenApp.window().installEventFilter(&firstPaint);
+    crispenApp.window().show();
+    QTimer::singleShot(0, [&] { crispenApp.applicationDidFinishLaunching(); });
+    (void)QApplication::exec();
+    return 0;
+  }
+  crispen::MainWindow window;
+  window.installEventFilter(&firstPaint);
+  window.show();
+  (void)QApplication::exec();
+  return 0;
+}
