@@ -76,9 +76,7 @@ void BM_StartApp(benchmark::State& s) { ask(s, spawns(), "start app"); }
 void BM_StartBare(benchmark::State& s) { ask(s, spawns(), "start bare"); }
 void BM_ProbeScript(benchmark::State& s) { ask(s, spawns(), "probe-script"); }
 void BM_ProbeOneByOne(benchmark::State& s) { ask(s, spawns(), "probe-one-by-one"); }
-void BM_IdleRssCrispen(benchmark::State& s) {
-  ask(s, spawns(), "idle-rss crispen", "peak_rss");
-}
+void BM_IdleRssCrispen(benchmark::State& s) { ask(s, spawns(), "idle-rss crispen", "peak_rss"); }
 void BM_IdleRssBare(benchmark::State& s) { ask(s, spawns(), "idle-rss bare", "peak_rss"); }
 void BM_Flow(benchmark::State& s) { ask(s, flow(), "flow " + std::to_string(s.range(0))); }
 void BM_Pipeline(benchmark::State& s) { ask(s, flow(), "pipeline"); }

@@ -96,10 +96,10 @@ struct Programs {
 
 const std::vector<std::string>& probeCommandLines() {
   namespace probe = crispen::probe;
-  static const std::vector<std::string> lines{
-      probe::kVendorIdCommand, probe::kProductIdCommand, probe::kEdidCommand,
-      probe::kHostNameCommand, probe::kVersionCommand,   probe::kBuildCommand,
-      probe::kSipCommand};
+  static const std::vector<std::string> lines{probe::kVendorIdCommand, probe::kProductIdCommand,
+                                              probe::kEdidCommand,     probe::kHostNameCommand,
+                                              probe::kVersionCommand,  probe::kBuildCommand,
+                                              probe::kSipCommand};
   return lines;
 }
 
@@ -136,9 +136,9 @@ std::string timeStart(const Programs& programs, const std::string& mode) {
   int marker[2];
   if (::pipe2(marker, O_CLOEXEC) != 0) return "error: pipe";
   const auto start = Clock::now();
-  const pid_t pid = crispen::bench::spawn(
-      {programs.window, mode, "--marker-fd", "3", "--exit-when-painted"},
-      {{devNull(), 0}, {devNull(), 1}, {devNull(), 2}, {marker[1], 3}});
+  const pid_t pid =
+      crispen::bench::spawn({programs.window, mode, "--marker-fd", "3", "--exit-when-painted"},
+                            {{devNull(), 0}, {devNull(), 1}, {devNull(), 2}, {marker[1], 3}});
   ::close(marker[1]);
   if (pid < 0) {
     ::close(marker[0]);

@@ -16,9 +16,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "application.h"
@@ -76,7 +75,8 @@ int main(int argc, char** argv) {
     }
   }
   if (app == bare) {
-    std::fprintf(stderr, "usage: crispen_bench_window app|bare [--marker-fd N] [--exit-when-painted]\n");
+    std::fprintf(stderr,
+                 "usage: crispen_bench_window app|bare [--marker-fd N] [--exit-when-painted]\n");
     return 2;
   }
 
