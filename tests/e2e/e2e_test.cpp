@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "host.h"
 #include "simulated_mac.h"
 
 namespace crispen::testing {
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kOverrides = "/System/Library/Displays/Contents/Resources/Overrides";
 constexpr const char* kWindowServer = "/Library/Preferences/com.apple.windowserver.plist";
-constexpr const char* kAdminLog = "/var/log/macsim.log";
+constexpr const char* kAdminLog = macsim::kAdminLogPath;
 
 // The records of the two resolutions the tests add.
 constexpr const char* k1920x1080 = "AAAHgAAABDgAAAABACAAAA==";
@@ -155,7 +156,7 @@ TEST_P(FullSuccess, InstallsTheExactFileForTheRealEdid) {
 
   const fs::path installed = mac.onDisk(installedPath(entry));
   ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
-  EXPECT_EQ(readText(installed), expectedOverride(entry, {k1920x1080, k2560x1440}));
+  EXPECT_EQ(readFile(installed), expectedOverride(entry, {k1920x1080, k2560x1440}));
   // cp -rf copied the vendor folder with its one file, nothing else.
   EXPECT_EQ(filesBelow(mac.onDisk(kOverrides)),
             (std::vector<std::string>{
@@ -198,11 +199,11 @@ TEST(Catalina, RemountsTheSystemVolumeThenCopies) {
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   EXPECT_TRUE(d.alerts.empty());
   const QJsonObject entry = manifestEntry("BNQ-78a4-128.bin");
-  EXPECT_EQ(readText(mac.onDisk(installedPath(entry))),
+  EXPECT_EQ(readFile(mac.onDisk(installedPath(entry))),
             expectedOverride(entry, {k1920x1080, k2560x1440}));
 
   // What ran as administrator, in order: the remount, then the copy.
-  const std::string admin = readText(mac.onDisk(kAdminLog));
+  const std::string admin = readFile(mac.onDisk(kAdminLog));
   const auto mount = admin.find("sudo: mount -uw /\n");
   const auto copy = admin.find("sudo: cp -rf /tmp/");
   ASSERT_NE(mount, std::string::npos) << admin;
@@ -240,9 +241,9 @@ TEST(AuthorisationDenied, ReportsFailureKeepsTheListInstallsNothing) {
   EXPECT_TRUE(allControlsEnabled(d.last()));
   const std::string log = widget(d, "osInfo");
   EXPECT_EQ(log.substr(log.size() - kInstallingTail.size()), kInstallingTail);
-  EXPECT_NE(readText(mac.onDisk(kAdminLog)).find("refused by the host's policy"),
+  EXPECT_NE(readFile(mac.onDisk(kAdminLog)).find("refused by the host's policy"),
             std::string::npos);
-  EXPECT_EQ(readText(mac.onDisk(kAdminLog)).find("sudo:"), std::string::npos);
+  EXPECT_EQ(readFile(mac.onDisk(kAdminLog)).find("sudo:"), std::string::npos);
 }
 
 TEST(AuthorisationDenied, StaleOverrideFromAnEarlierRunIsNoSuccess) {
@@ -257,7 +258,7 @@ TEST(AuthorisationDenied, StaleOverrideFromAnEarlierRunIsNoSuccess) {
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   EXPECT_EQ(d.alerts, std::vector<Alert>{kInstallFailed});
   EXPECT_EQ(widget(d, "osInfo").find("恭喜您"), std::string::npos);
-  EXPECT_EQ(readText(stale), old);
+  EXPECT_EQ(readFile(stale), old);
   EXPECT_EQ(scernList(d.last()).size(), 2u);
 }
 
@@ -313,9 +314,9 @@ TEST(PlantedLink, UnderTheOldFolderNameIsNeitherFollowedNorTouched) {
   EXPECT_EQ(fs::read_symlink(link), "/Library/Trap");
   EXPECT_EQ(filesBelow(victim),
             std::vector<std::string>{"DisplayProductID-" + entry["productHex"].toString().toStdString()});
-  EXPECT_EQ(readText(victim / ("DisplayProductID-" + entry["productHex"].toString().toStdString())),
+  EXPECT_EQ(readFile(victim / ("DisplayProductID-" + entry["productHex"].toString().toStdString())),
             "planted\n");
-  EXPECT_EQ(readText(mac.onDisk(installedPath(entry))),
+  EXPECT_EQ(readFile(mac.onDisk(installedPath(entry))),
             expectedOverride(entry, {k1920x1080, k2560x1440}));
 }
 

@@ -20,13 +20,6 @@ std::string currentTestName() {
   return name;
 }
 
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 namespace {
 
 void clearWork(const fs::path& dir) {
@@ -41,11 +34,15 @@ void clearWork(const fs::path& dir) {
 
 }  // namespace
 
-SimulatedMac::SimulatedMac(const fs::path& hostFile, bool) : hostFile_(hostFile) {
-  work_ = fs::path(E2E_WORK_DIR) / currentTestName();
-  clearWork(work_);
-  fs::create_directories(work_);
+fs::path freshWorkDir() {
+  const fs::path dir = fs::path(E2E_WORK_DIR) / currentTestName();
+  clearWork(dir);
+  fs::create_directories(dir);
+  return dir;
 }
+
+SimulatedMac::SimulatedMac(const fs::path& hostFile, bool)
+    : work_(freshWorkDir()), hostFile_(hostFile) {}
 
 SimulatedMac::SimulatedMac(const std::string& hostText)
     : SimulatedMac(fs::path(), false) {
@@ -142,30 +139,15 @@ QJsonObject manifestEntry(const std::string& file) {
 }
 
 std::string expectedOverride(const QJsonObject& e, const std::vector<std::string>& records) {
-  std::string t =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n"
-      "<dict>\n"
-      "     <key>DisplayProductID</key>\n";
-  t += "     <integer>" + std::to_string(e.value("productId").toInt()) + "</integer>\n";
-  t += "     <key>DisplayVendorID</key>\n";
-  t += "     <integer>" + std::to_string(e.value("vendorId").toInt()) + "</integer>\n";
-  t += "     <key>IODisplayEDID</key>\n     <data>\n";
-  t += e.value("base64Wrapped").toString().toStdString();
-  t += "     </data>\n     <key>scale-resolutions</key>\n     <array>\n";
-  for (const auto& r : records) {
-    t += "         <data>\n         " + r + "\n         </data>\n";
-  }
-  t += "     </array>\n</dict>\n</plist>\n";
-  return t;
+  return expectedOverride(std::to_string(e.value("productId").toInt()),
+                          std::to_string(e.value("vendorId").toInt()),
+                          e.value("base64Wrapped").toString().toStdString(), records);
 }
 
 namespace {
 
 plist_t loadPlist(const fs::path& file) {
-  const std::string bytes = readText(file);
+  const std::string bytes = readFile(file);
   plist_t root = nullptr;
   if (!bytes.empty()) plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   return root;

@@ -60,6 +60,9 @@ class SimulatedMac {
 
 // The test's name, for work directories.
 std::string currentTestName();
+// The running test's work directory, emptied (read-only leftovers too) and
+// made anew.
+fs::path freshWorkDir();
 
 // The manifest entry of an EDID file of tests/fixtures/edid.
 QJsonObject manifestEntry(const std::string& file);
@@ -72,7 +75,5 @@ std::string expectedOverride(const QJsonObject& entry, const std::vector<std::st
 std::optional<bool> plistBool(const fs::path& file, const std::string& key);
 // Keys of a property list's top-level dictionary.
 std::vector<std::string> plistKeys(const fs::path& file);
-
-std::string readText(const fs::path& file);
 
 }  // namespace crispen::testing

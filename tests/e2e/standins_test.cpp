@@ -177,9 +177,7 @@ TEST(Csrutil, PrintsTheRealSentences) {
 class Defaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(E2E_WORK_DIR) / currentTestName();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = freshWorkDir();
     xml_ = dir_ / "SystemVersion.plist";
     std::ofstream(xml_) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
                            "<dict>\n\t<key>ProductVersion</key>\n\t<string>10.15.7</string>\n"
@@ -217,7 +215,7 @@ TEST_F(Defaults, WriteKeepsTheOtherKeysAndCreatesMissingFiles) {
   ASSERT_EQ(run({"write", xml_, "DisplayResolutionEnabled", "-bool", "true"}).status, 0);
   EXPECT_EQ(run({"read", xml_, "DisplayResolutionEnabled"}).out, "1\n");
   EXPECT_EQ(run({"read", xml_, "ProductVersion"}).out, "10.15.7\n");
-  EXPECT_EQ(readText(xml_).rfind("bplist00", 0), 0u);  // written as the system writes it
+  EXPECT_EQ(readFile(xml_).rfind("bplist00", 0), 0u);  // written as the system writes it
   ASSERT_EQ(run({"write", xml_, "DisplayResolutionEnabled", "-bool", "NO"}).status, 0);
   EXPECT_EQ(run({"read", xml_, "DisplayResolutionEnabled"}).out, "0\n");
 
@@ -228,11 +226,11 @@ TEST_F(Defaults, WriteKeepsTheOtherKeysAndCreatesMissingFiles) {
 }
 
 TEST_F(Defaults, RefusesBadValuesAndLeavesTheFileAlone) {
-  const std::string before = readText(xml_);
+  const std::string before = readFile(xml_);
   EXPECT_NE(run({"write", xml_, "On", "-bool", "maybe"}).status, 0);
   EXPECT_NE(run({"write", xml_, "On", "-bool"}).status, 0);
   EXPECT_NE(run({"frobnicate", xml_}).status, 0);
-  EXPECT_EQ(readText(xml_), before);
+  EXPECT_EQ(readFile(xml_), before);
 }
 
 struct ParseCase {
@@ -338,8 +336,7 @@ TEST(Osascript, PolicyDecidesAdministratorPrivileges) {
 }
 
 TEST(Mount, RemountsOnlyWithUwAndOnlyWithoutSip) {
-  const fs::path dir = fs::path(E2E_WORK_DIR) / currentTestName();
-  fs::remove_all(dir);
+  const fs::path dir = freshWorkDir();
   fs::create_directories(dir / "System/Library");
   fs::permissions(dir / "System/Library", fs::perms::owner_read | fs::perms::owner_exec);
   Host h;

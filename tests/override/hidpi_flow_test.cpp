@@ -41,25 +41,6 @@ using Controls = std::array<bool, 5>;
 const Controls kAllEnabled{true, true, true, true, true};
 const Controls kAllDisabled{false, false, false, false, false};
 
-std::string expectedFile(const std::string& productId, const std::string& vendorId,
-                         const std::string& edidBase64, const std::vector<std::string>& entries) {
-  std::string t =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n"
-      "     <key>DisplayProductID</key>\n     <integer>" +
-      productId +
-      "</integer>\n"
-      "     <key>DisplayVendorID</key>\n     <integer>" +
-      vendorId +
-      "</integer>\n"
-      "     <key>IODisplayEDID</key>\n     <data>\n" +
-      edidBase64 + "     </data>\n     <key>scale-resolutions</key>\n     <array>\n";
-  for (const auto& e : entries) t += "         <data>\n         " + e + "\n         </data>\n";
-  return t + "     </array>\n</dict>\n</plist>\n";
-}
-
 class FlowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -333,8 +314,8 @@ TEST_F(FlowTest, RealEdidsGiveOverridesThatParseBackToTheDisplay) {
     ASSERT_TRUE(h.alerts.alerts.empty());
 
     const std::string text = readFile(installedPath(e.vendorHex, e.productHex));
-    EXPECT_EQ(text, expectedFile(h.state.DisplayProductID, h.state.DisplayVendorID, e.base64Wrapped,
-                                 entries));
+    EXPECT_EQ(text, expectedOverride(h.state.DisplayProductID, h.state.DisplayVendorID,
+                                     e.base64Wrapped, entries));
     const auto parsed = parseOverride(text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->keys, (std::vector<std::string>{"DisplayProductID", "DisplayVendorID",

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "doubles.h"
@@ -80,13 +79,6 @@ void removeRunFolder(const std::string& mkDirPath) {
   if (parent.string().rfind("/tmp/crispen-", 0) != 0) return;
   std::error_code ec;
   std::filesystem::remove_all(parent, ec);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 void writeFile(const std::string& path, const std::string& content) {

@@ -54,7 +54,6 @@ class ScratchFolder {
 // Removes the private folder (the parent of `mkDirPath`) a run made.
 void removeRunFolder(const std::string& mkDirPath);
 
-std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // Permission bits of a path, or -1 when it does not exist.
 int modeOf(const std::string& path);

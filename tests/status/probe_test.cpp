@@ -69,15 +69,8 @@ TEST(ProbeParsers, DisplayIdsSkipLinesWithoutTheKeyAndValue) {
 
 TEST(ProbeParsers, EdidHexOfRealListingsOfEverySize) {
   for (const Listing& l : kListings) {
-    const std::string listing = fixture(l.file);
-    std::string grepped;  // what `grep IODisplayEDID` keeps
-    for (std::size_t at = 0; at < listing.size();) {
-      const std::size_t end = listing.find('\n', at);
-      const std::string line = listing.substr(at, end - at + 1);
-      if (line.find("IODisplayEDID") != std::string::npos) grepped += line;
-      at = end + 1;
-    }
-    EXPECT_EQ(probe::edidHex(grepped), testing::hexOf(fixture(l.edidFile))) << l.file;
+    const std::string edidLines = testing::grepped(fixture(l.file), "IODisplayEDID");
+    EXPECT_EQ(probe::edidHex(edidLines), testing::hexOf(fixture(l.edidFile))) << l.file;
   }
 }
 

@@ -32,15 +32,7 @@ ShellResult FakeShell::syncShell(const std::string& shellPath,
 void FakeShell::answerProbe(const std::string& ioregListing, const std::string& hostName,
                             const std::string& version, const std::string& build,
                             const std::string& csrutil, const std::string& defaultsOutput) {
-  // What grep would keep of the listing.
-  const auto grep = [&](const std::string& key) {
-    std::istringstream in(ioregListing);
-    std::string line, out;
-    while (std::getline(in, line)) {
-      if (line.find(key) != std::string::npos) out += line + "\n";
-    }
-    return out;
-  };
+  const auto grep = [&](const std::string& key) { return grepped(ioregListing, key); };
   commands["ioreg -l | grep DisplayVendorID"] = {0, grep("DisplayVendorID")};
   commands["ioreg -l | grep DisplayProductID"] = {0, grep("DisplayProductID")};
   commands["ioreg -lw0 | grep IODisplayEDID"] = {0, grep("IODisplayEDID")};
@@ -78,13 +70,55 @@ std::string Harness::imageOf(const char* name) {
 bool Harness::enabled(const char* name) { return find<QWidget>(name)->isEnabled(); }
 bool Harness::hidden(const char* name) { return find<QWidget>(name)->isHidden(); }
 
+namespace {
+
+std::string contentOf(std::ifstream& in) {
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
 std::string fixture(const std::string& relativePath) {
   const std::string path = std::string(CRISPEN_FIXTURES) + "/" + relativePath;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("missing fixture " + path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return contentOf(in);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return contentOf(in);
+}
+
+std::string grepped(const std::string& text, const std::string& needle) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.find(needle) != std::string::npos) out += line + "\n";
+  }
+  return out;
+}
+
+std::string expectedOverride(const std::string& productId, const std::string& vendorId,
+                             const std::string& edidBase64Wrapped,
+                             const std::vector<std::string>& records) {
+  std::string t =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n"
+      "     <key>DisplayProductID</key>\n     <integer>" +
+      productId +
+      "</integer>\n"
+      "     <key>DisplayVendorID</key>\n     <integer>" +
+      vendorId +
+      "</integer>\n"
+      "     <key>IODisplayEDID</key>\n     <data>\n" +
+      edidBase64Wrapped + "     </data>\n     <key>scale-resolutions</key>\n     <array>\n";
+  for (const auto& r : records) t += "         <data>\n         " + r + "\n         </data>\n";
+  return t + "     </array>\n</dict>\n</plist>\n";
 }
 
 std::string hexOf(const std::string& bytes) {

@@ -108,6 +108,17 @@ struct Harness {
 
 // A fixture file's bytes (tests/fixtures/...).
 std::string fixture(const std::string& relativePath);
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// The lines of `text` that hold `needle`, each ended by a line feed (what
+// grep keeps).
+std::string grepped(const std::string& text, const std::string& needle);
+// The override file the program must write for those IDs (decimal text),
+// the EDID's wrapped base64 and the scale-resolution records (base64 of the
+// 16-byte records, one per listed resolution).
+std::string expectedOverride(const std::string& productId, const std::string& vendorId,
+                             const std::string& edidBase64Wrapped,
+                             const std::vector<std::string>& records);
 // Lowercase hexadecimal of bytes.
 std::string hexOf(const std::string& bytes);
 
