@@ -41,6 +41,7 @@
 #include "main_window.h"
 #include "probe.h"
 #include "process.h"
+#include "scale_resolution.h"
 #include "script_runner.h"
 #include "seams.h"
 #include "shell.h"
@@ -52,8 +53,6 @@ using crispen::bench::secondsSince;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBash = "/bin/bash";
-// The scale-resolution pipeline for one entry, as the flow runs it.
-constexpr const char* kPipeline = "printf '%08x %08x' 1920 1080 | xxd -r -p | base64";
 
 int devNull() {
   static const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -300,7 +299,8 @@ struct FlowBench {
   std::string answer(const std::string& request) {
     alerts.count = 0;
     if (request.rfind("flow ", 0) == 0) return press(std::atoi(request.c_str() + 5));
-    if (request == "pipeline") return timeBash(kPipeline);
+    // The scale-resolution pipeline for one entry, as the flow runs it.
+    if (request == "pipeline") return timeBash(crispen::scale::entryCommand("1920x1080"));
     return "error: unknown request " + request;
   }
 };

@@ -32,7 +32,7 @@ using crispen::bench::exitedWell;
 using crispen::bench::readAll;
 using crispen::bench::waitFor;
 
-// The floor of item 1, exactly as the issue puts it.
+// The floor of item 1: a bare posix_spawn and waitpid of `bash -c true`.
 bool spawnBashTrue() {
   char bash[] = "/bin/bash";
   char dashC[] = "-c";
