@@ -37,15 +37,15 @@
 #include <thread>
 #include <vector>
 
-#include "app_state.h"
-#include "main_window.h"
-#include "probe.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "status/probe.h"
 #include "process.h"
-#include "scale_resolution.h"
-#include "script_runner.h"
-#include "seams.h"
-#include "shell.h"
-#include "view_controller.h"
+#include "override/scale_resolution.h"
+#include "exec/script_runner.h"
+#include "app/seams.h"
+#include "exec/shell.h"
+#include "app/view_controller.h"
 
 namespace {
 
@@ -95,16 +95,16 @@ struct Programs {
 
 const std::vector<std::string>& probeCommandLines() {
   namespace probe = crispen::probe;
-  static const std::vector<std::string> lines{probe::kVendorIdCommand, probe::kProductIdCommand,
-                                              probe::kEdidCommand,     probe::kHostNameCommand,
-                                              probe::kVersionCommand,  probe::kBuildCommand,
-                                              probe::kSipCommand};
+  static const std::vector<std::string> lines{crispen::status::kVendorIdCommand, crispen::status::kProductIdCommand,
+                                              crispen::status::kEdidCommand,     crispen::status::kHostNameCommand,
+                                              crispen::status::kVersionCommand,  crispen::status::kBuildCommand,
+                                              crispen::status::kSipCommand};
   return lines;
 }
 
 std::vector<std::string> displayResolutionRead() {
-  std::vector<std::string> argv{crispen::probe::kDefaultsPath};
-  const auto& args = crispen::probe::displayResolutionArguments();
+  std::vector<std::string> argv{crispen::status::kDefaultsPath};
+  const auto& args = crispen::status::displayResolutionArguments();
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -124,7 +124,7 @@ std::string timeProbeOneByOne() {
   const auto start = Clock::now();
   bool printed = true;
   for (const std::string& line : probeCommandLines()) {
-    printed = runPiped({kBash, "-c", crispen::Shell::scriptFor(line)}) && printed;
+    printed = runPiped({kBash, "-c", crispen::exec::Shell::scriptFor(line)}) && printed;
   }
   printed = runPiped(displayResolutionRead()) && printed;
   const double seconds = secondsSince(start);
@@ -244,7 +244,7 @@ std::string answerSpawns(const Programs& programs, const std::string& request) {
 
 // ---- flow -----------------------------------------------------------------
 
-class CountingAlerts final : public crispen::Alerts {
+class CountingAlerts final : public crispen::app::Alerts {
  public:
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string&) override {
@@ -258,13 +258,13 @@ class CountingAlerts final : public crispen::Alerts {
 // The real window, controller, shell runner and osascript runner, as the
 // application puts them together, with alerts that do not wait for a person.
 struct FlowBench {
-  crispen::AppState state;
-  crispen::PosixShell shell;
-  crispen::OsascriptRunner scripts{shell};
+  crispen::app::AppState state;
+  crispen::exec::PosixShell shell;
+  crispen::exec::OsascriptRunner scripts{shell};
   CountingAlerts alerts;
-  crispen::SystemClock clock;
-  crispen::MainWindow window;
-  crispen::ViewController controller{window, state, shell, scripts, alerts, clock};
+  crispen::app::SystemClock clock;
+  crispen::app::MainWindow window;
+  crispen::app::ViewController controller{window, state, shell, scripts, alerts, clock, std::cout};
 
   FlowBench() {
     controller.viewDidLoad();
@@ -300,7 +300,7 @@ struct FlowBench {
     alerts.count = 0;
     if (request.rfind("flow ", 0) == 0) return press(std::atoi(request.c_str() + 5));
     // The scale-resolution pipeline for one entry, as the flow runs it.
-    if (request == "pipeline") return timeBash(crispen::scale::entryCommand("1920x1080"));
+    if (request == "pipeline") return timeBash(crispen::crispen::override::entryCommand("1920x1080"));
     return "error: unknown request " + request;
   }
 };

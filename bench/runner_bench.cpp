@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "process.h"
-#include "shell.h"
+#include "exec/shell.h"
 #include "summary.h"
 
 extern char** environ;
@@ -179,7 +179,7 @@ class Worker {
       const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
       for (std::size_t at = 0; at < holdBytes; at += page) bytes[at] = 1;
     }
-    crispen::PosixShell shell;
+    crispen::exec::PosixShell shell;
     char request;
     while (readAll(requests, &request, 1)) {
       double seconds = -1;
@@ -229,9 +229,9 @@ void BM_ExportLineOnly(benchmark::State& s) { byHand(s, {true, false, false, fal
 void BM_OutputPipeOnly(benchmark::State& s) { byHand(s, {false, false, true, false}); }
 
 void BM_SyncShellTrue(benchmark::State& state) {
-  crispen::PosixShell shell;
+  crispen::exec::PosixShell shell;
   for (auto _ : state) {
-    crispen::ShellResult result = shell.syncShell("true");
+    crispen::exec::ShellResult result = shell.syncShell("true");
     benchmark::DoNotOptimize(result);
     if (result.status != 0) state.SkipWithError("syncShell(\"true\") did not succeed");
   }

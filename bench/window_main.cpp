@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "application.h"
-#include "main_window.h"
+#include "app/application.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -86,14 +86,15 @@ int main(int argc, char** argv) {
   FirstPaint firstPaint(markerFd, exitWhenPainted);
   if (app) {
     // main.cpp's sequence, with the paint watch added before the window shows.
-    crispen::Application crispenApp;
+    crispen::app::Application crispenApp;
+    crispenApp.load();
     crispenApp.window().installEventFilter(&firstPaint);
     crispenApp.window().show();
     QTimer::singleShot(0, [&] { crispenApp.applicationDidFinishLaunching(); });
     (void)QApplication::exec();
     return 0;
   }
-  crispen::MainWindow window;
+  crispen::app::MainWindow window;
   window.installEventFilter(&firstPaint);
   window.show();
   (void)QApplication::exec();

@@ -72,7 +72,7 @@ echo "are Crispen's own diagnostics; the simulated Mac's tools report errors (su
 echo "unset preference) on standard error, as on a Mac."
 echo
 "$macsim" --host "$host" --state "$state" --answer allow -- \
-  /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/macsim/crispen_drive" --walkthrough \
+  /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/tests/driver/crispen_drive" --walkthrough \
   "shot:$shot"
 echo
 echo "Screenshot of the window: $state$shot"

@@ -1,9 +1,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "seams.h"
+#include "app/seams.h"
 
-namespace crispen {
+namespace crispen::app {
 
 void QtAlerts::messageBox(const std::string& text, const std::string& messageText,
                           const std::string& btnText) {
@@ -24,4 +24,4 @@ void QtAlerts::messageBox(const std::string& text, const std::string& messageTex
   alert.exec();
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

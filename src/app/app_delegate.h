@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-namespace crispen {
+namespace crispen::app {
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -16,4 +16,4 @@ class AppDelegate : public QObject {
   void applicationWillTerminate() {}
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -1,15 +1,15 @@
-#include "application.h"
+#include "app/application.h"
 
 #include <QCoreApplication>
 
-namespace crispen {
+namespace crispen::app {
 
-Application::Application()
-    : controller_(
-          std::make_unique<ViewController>(window_, state_, shell_, scripts_, alerts_, clock_)) {
+Application::Application(Alerts* alerts, std::ostream& diagnostics)
+    : controller_(std::make_unique<ViewController>(window_, state_, shell_, scripts_,
+                                                   alerts ? *alerts : messageBoxes_, clock_,
+                                                   diagnostics)) {
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate_,
                    &AppDelegate::applicationWillTerminate);
-  controller_->viewDidLoad();
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -2,23 +2,28 @@
 // window and its controller, put together in the order start-up needs.
 #pragma once
 
+#include <iostream>
 #include <memory>
 
-#include "app_delegate.h"
-#include "app_state.h"
-#include "main_window.h"
-#include "script_runner.h"
-#include "seams.h"
-#include "shell.h"
-#include "view_controller.h"
+#include "app/app_delegate.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/seams.h"
+#include "app/view_controller.h"
+#include "exec/script_runner.h"
+#include "exec/shell.h"
 
-namespace crispen {
+namespace crispen::app {
 
 class Application {
  public:
-  // Builds the window and its controller and runs viewDidLoad (the status
-  // probe). Needs a QApplication.
-  Application();
+  // Builds the window and its controller. Alerts go to `alerts` when given
+  // (a driver that reports them instead of waiting for a person), else to
+  // message boxes; diagnostics to `diagnostics`. Needs a QApplication.
+  explicit Application(Alerts* alerts = nullptr, std::ostream& diagnostics = std::cout);
+
+  // Runs viewDidLoad: the status probe fills the window.
+  void load() { controller_->viewDidLoad(); }
 
   MainWindow& window() { return window_; }
   ViewController& controller() { return *controller_; }
@@ -27,13 +32,13 @@ class Application {
 
  private:
   AppState state_;
-  PosixShell shell_;
-  OsascriptRunner scripts_{shell_};
-  QtAlerts alerts_;
+  exec::PosixShell shell_;
+  exec::OsascriptRunner scripts_{shell_};
+  QtAlerts messageBoxes_;
   SystemClock clock_;
   AppDelegate delegate_;
   MainWindow window_;
   std::unique_ptr<ViewController> controller_;
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

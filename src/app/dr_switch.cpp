@@ -1,13 +1,13 @@
-#include "view_controller.h"
+#include "app/view_controller.h"
+#include "texts/alert_texts.h"
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
 // Written every time: the action does not trust the last probe.
 inline constexpr const char* kDisplayResolutionSource =
     "do shell script \"defaults write /Library/Preferences/com.apple.windowserver.plist "
     "DisplayResolutionEnabled -bool true\" with administrator privileges";
-inline constexpr const char* kDrFailedTitle = "错误提示";
 inline constexpr const char* kDrFailedBody = "打开 DisplayResolution 失败";
 inline constexpr const char* kDrRetryButton = "请重试";
 
@@ -19,8 +19,8 @@ void ViewController::openDrAct() {
     // The probe repaints every indicator from the preference as it now is.
     checkOSinfo();
   } else {
-    messageBox(kDrFailedTitle, kDrFailedBody, kDrRetryButton);
+    messageBox(texts::kErrorTitle, kDrFailedBody, kDrRetryButton);
   }
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

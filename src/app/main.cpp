@@ -1,13 +1,14 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "application.h"
+#include "app/application.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Crispen"));
   QApplication::setApplicationVersion(QStringLiteral(CRISPEN_VERSION));
-  crispen::Application crispenApp;
+  crispen::app::Application crispenApp;
+  crispenApp.load();
   crispenApp.window().show();
   QTimer::singleShot(0, [&] { crispenApp.applicationDidFinishLaunching(); });
   (void)QApplication::exec();

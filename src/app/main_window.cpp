@@ -1,12 +1,12 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QFont>
 #include <QStringList>
 
-#include "surface.h"
+#include "app/surface.h"
 #include "ui_main_window.h"
 
-namespace crispen {
+namespace crispen::app {
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
   ensureResources();
@@ -35,4 +35,4 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
 
 MainWindow::~MainWindow() = default;
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -1,5 +1,5 @@
 // The main window: the controls of main_window.ui, nothing else. The
-// controller finds them by their object names.
+// controller binds its outlets to the generated form's members.
 #pragma once
 
 #include <QWidget>
@@ -9,7 +9,7 @@ namespace Ui {
 class MainWindow;
 }
 
-namespace crispen {
+namespace crispen::app {
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -18,8 +18,10 @@ class MainWindow : public QWidget {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  Ui::MainWindow& ui() { return *ui_; }
+
  private:
   std::unique_ptr<Ui::MainWindow> ui_;
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

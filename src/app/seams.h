@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-namespace crispen {
+namespace crispen::app {
 
 // Modal alerts. Production: a QMessageBox; tests record the calls.
 class Alerts {
@@ -34,4 +34,4 @@ class SystemClock final : public Clock {
   std::time_t now() override { return std::time(nullptr); }
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

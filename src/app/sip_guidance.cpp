@@ -1,6 +1,7 @@
-#include "view_controller.h"
+#include "app/view_controller.h"
+#include "texts/alert_texts.h"
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
 // The program cannot turn SIP off itself; these are the manual steps.
@@ -9,12 +10,11 @@ inline constexpr const char* kSipGuidanceBody =
     "重启电脑进恢复模式(或者启动时按commond+R键进) \n\n 打开终端 输入 sudo csrutil disable \n\n "
     "输入管理员密码(密码不可见)后回车\n\n 看到 System Integrity Protection status: disabled "
     "表示关闭SIP成功";
-inline constexpr const char* kSipGuidanceButton = "好的";
 
 }  // namespace
 
 void ViewController::sipOpenAct() {
-  messageBox(kSipGuidanceTitle, kSipGuidanceBody, kSipGuidanceButton);
+  messageBox(kSipGuidanceTitle, kSipGuidanceBody, texts::kOkButton);
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

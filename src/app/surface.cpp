@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "app/surface.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -11,7 +11,7 @@
 // Resources linked from a static library must be registered by hand.
 static void registerCompiledResources() { Q_INIT_RESOURCE(resources); }
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
@@ -128,4 +128,4 @@ void ImageView::setImage(const std::optional<Image>& image) {
   l->setProperty(kImageNameProperty, q(image ? image->name() : std::string()));
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

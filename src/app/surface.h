@@ -12,7 +12,7 @@
 
 class QPixmap;
 
-namespace crispen {
+namespace crispen::app {
 
 // Registers the pictures compiled into the application (safe to call often).
 void ensureResources();
@@ -92,4 +92,4 @@ class ImageView {
   QPointer<QWidget> widget_;
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -1,9 +1,12 @@
-#include "view_controller.h"
+#include "app/view_controller.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
-namespace crispen {
+#include "app/main_window.h"
+#include "ui_main_window.h"
+
+namespace crispen::app {
 namespace {
 
 inline constexpr const char* kSizePlaceholder = "输入分辨率";
@@ -11,55 +14,35 @@ inline constexpr const char* kSizePlaceholder = "输入分辨率";
 }  // namespace
 
 const std::vector<std::string>& ViewController::outletNames() {
-  static const std::vector<std::string> names{
-      "tmpPath",    "backgroupImg", "hostNameLab",  "backGroundText", "backGroundImg",
-      "sipImgBtn",  "drImgBtn",     "sipStatusLab", "drStatusLab",    "osVerLab",
-      "yy",         "xx",           "osInfo",       "delBtn",         "openDrBtn",
-      "sipOpenBtn", "openHidpiBtn", "delScernBtn",  "addScernBtn"};
+#define CRISPEN_OUTLET_NAME(Type, name) #name,
+  static const std::vector<std::string> names{CRISPEN_OUTLETS(CRISPEN_OUTLET_NAME)};
+#undef CRISPEN_OUTLET_NAME
   return names;
 }
 
-ViewController::ViewController(QWidget& view, AppState& state, Shell& shell, ScriptRunner& scripts,
-                               Alerts& alerts, Clock& clock, QObject* parent)
+ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& shell,
+                               exec::ScriptRunner& scripts, Alerts& alerts, Clock& clock,
+                               std::ostream& diagnostics, QObject* parent)
     : QObject(parent),
       state_(state),
       shell_(shell),
       scripts_(scripts),
       alerts_(alerts),
-      clock_(clock) {
-  const auto find = [&view](const char* name) {
-    return view.findChild<QWidget*>(QString::fromLatin1(name));
-  };
-  tmpPath = TextField(find("tmpPath"));
-  backgroupImg = ImageView(find("backgroupImg"));
-  hostNameLab = TextField(find("hostNameLab"));
-  backGroundText = TextField(find("backGroundText"));
-  backGroundImg = ImageView(find("backGroundImg"));
-  sipImgBtn = Button(find("sipImgBtn"));
-  drImgBtn = Button(find("drImgBtn"));
-  sipStatusLab = TextField(find("sipStatusLab"));
-  drStatusLab = TextField(find("drStatusLab"));
-  osVerLab = TextField(find("osVerLab"));
-  yy = TextField(find("yy"));
-  xx = TextField(find("xx"));
-  osInfo = TextField(find("osInfo"));
-  delBtn = Button(find("delBtn"));
-  openDrBtn = Button(find("openDrBtn"));
-  sipOpenBtn = Button(find("sipOpenBtn"));
-  openHidpiBtn = Button(find("openHidpiBtn"));
-  delScernBtn = Button(find("delScernBtn"));
-  addScernBtn = Button(find("addScernBtn"));
+      clock_(clock),
+      diagnostics_(diagnostics) {
+  Ui::MainWindow& ui = view.ui();
+#define CRISPEN_BIND_OUTLET(Type, name) name = Type(ui.name);
+  CRISPEN_OUTLETS(CRISPEN_BIND_OUTLET)
+#undef CRISPEN_BIND_OUTLET
 
-  const auto wire = [this](const Button& button, void (ViewController::*action)()) {
-    if (auto* b = qobject_cast<QAbstractButton*>(button.widget())) {
-      connect(b, &QAbstractButton::clicked, this, action);
-    }
+  const auto wire = [this](QAbstractButton* button, void (ViewController::*action)()) {
+    connect(button, &QAbstractButton::clicked, this, action);
   };
-  wire(sipOpenBtn, &ViewController::sipOpenAct);
-  wire(openHidpiBtn, &ViewController::openHidpiAct);
-  wire(openDrBtn, &ViewController::openDrAct);
-  wire(delScernBtn, &ViewController::delBtnAct);
-  wire(addScernBtn, &ViewController::addResolving);
+  wire(ui.sipOpenBtn, &ViewController::sipOpenAct);
+  wire(ui.openHidpiBtn, &ViewController::openHidpiAct);
+  wire(ui.openDrBtn, &ViewController::openDrAct);
+  wire(ui.delScernBtn, &ViewController::delBtnAct);
+  wire(ui.addScernBtn, &ViewController::addResolving);
 }
 
 void ViewController::viewDidLoad() {
@@ -72,12 +55,12 @@ bool ViewController::executeAppleScript(const std::string& code) {
   return scripts_.executeAppleScript(code);
 }
 
-ShellResult ViewController::syncShell(const std::string& shellPath,
+exec::ShellResult ViewController::syncShell(const std::string& shellPath,
                                       const std::optional<std::vector<std::string>>& arguments) {
   return shell_.syncShell(shellPath, arguments);
 }
 
-ShellResult ViewController::syncShell(const std::string& command) {
+exec::ShellResult ViewController::syncShell(const std::string& command) {
   return shell_.syncShell(command);
 }
 
@@ -90,4 +73,6 @@ void ViewController::appendLog(const std::string& text) {
   osInfo.setStringValue(osInfo.stringValue() + text);
 }
 
-}  // namespace crispen
+void ViewController::diagnose(const std::string& line) { diagnostics_ << line << '\n' << std::flush; }
+
+}  // namespace crispen::app

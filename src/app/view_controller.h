@@ -1,61 +1,75 @@
 // ViewController: the window's one controller and the home of every
-// operation of the program. Its methods are defined by subsystem:
-//   app/          construction, viewDidLoad, messageBox, openDrAct, sipOpenAct
-//   exec/         (seams only; syncShell and executeAppleScript forward here)
-//   status/       checkOSinfo
-//   resolutions/  checkNumber, checkScernList, addResolving, delBtnAct, reRaw
-//   override/     openHidpiAct, writeOverrideFile, scaleResolutionData,
-//                 installOverride
+// operation of the program. Its methods sequence effects and call the core;
+// they are defined by subject:
+//   view_controller.cpp  construction, viewDidLoad, the runners, messageBox
+//   check_os_info.cpp    checkOSinfo (the start-up status probe)
+//   list_editing.cpp     checkNumber, checkScernList, addResolving, delBtnAct, reRaw
+//   open_hidpi.cpp       openHidpiAct, writeOverrideFile, scaleResolutionData,
+//                        installOverride
+//   dr_switch.cpp        openDrAct
+//   sip_guidance.cpp     sipOpenAct
 #pragma once
 
 #include <QObject>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app_state.h"
-#include "script_runner.h"
-#include "seams.h"
-#include "shell.h"
-#include "surface.h"
+#include "app/app_state.h"
+#include "app/seams.h"
+#include "app/surface.h"
+#include "exec/script_runner.h"
+#include "exec/shell.h"
+#include "override/override_file.h"
 
-class QWidget;
+namespace crispen::app {
 
-namespace crispen {
+class MainWindow;
+
+// The outlets: the adapter type and the name of each control, in declaration
+// order. The members, outletNames() and the binding to the window's
+// generated form are all made from this one list, so a name that the form
+// does not have fails to compile.
+#define CRISPEN_OUTLETS(X)   \
+  X(TextField, tmpPath)      \
+  X(ImageView, backgroupImg) \
+  X(TextField, hostNameLab)  \
+  X(TextField, backGroundText) \
+  X(ImageView, backGroundImg) \
+  X(Button, sipImgBtn)       \
+  X(Button, drImgBtn)        \
+  X(TextField, sipStatusLab) \
+  X(TextField, drStatusLab)  \
+  X(TextField, osVerLab)     \
+  X(TextField, yy)           \
+  X(TextField, xx)           \
+  X(TextField, osInfo)       \
+  X(Button, delBtn)          \
+  X(Button, openDrBtn)       \
+  X(Button, sipOpenBtn)      \
+  X(Button, openHidpiBtn)    \
+  X(Button, delScernBtn)     \
+  X(Button, addScernBtn)
 
 class ViewController : public QObject {
   Q_OBJECT
 
  public:
-  // Connects the outlets to the controls of `view` by their object names and
-  // the buttons to the actions. The controller keeps weak references to the
-  // controls and plain references to the state and the seams, all of which
-  // must outlive it.
-  ViewController(QWidget& view, AppState& state, Shell& shell, ScriptRunner& scripts,
-                 Alerts& alerts, Clock& clock, QObject* parent = nullptr);
+  // Binds the outlets to the controls of `view` and the buttons to the
+  // actions. The controller keeps weak references to the controls and plain
+  // references to the state, the seams and the diagnostics stream, all of
+  // which must outlive it. Diagnostics are the program's own lines for
+  // whoever started it (standard output in production).
+  ViewController(MainWindow& view, AppState& state, exec::Shell& shell,
+                 exec::ScriptRunner& scripts, Alerts& alerts, Clock& clock,
+                 std::ostream& diagnostics, QObject* parent = nullptr);
 
-  // Outlets, in declaration order.
-  TextField tmpPath;
-  ImageView backgroupImg;
-  TextField hostNameLab;
-  TextField backGroundText;
-  ImageView backGroundImg;
-  Button sipImgBtn;
-  Button drImgBtn;
-  TextField sipStatusLab;
-  TextField drStatusLab;
-  TextField osVerLab;
-  TextField yy;
-  TextField xx;
-  TextField osInfo;
-  Button delBtn;
-  Button openDrBtn;
-  Button sipOpenBtn;
-  Button openHidpiBtn;
-  Button delScernBtn;
-  Button addScernBtn;
+#define CRISPEN_DECLARE_OUTLET(Type, name) Type name;
+  CRISPEN_OUTLETS(CRISPEN_DECLARE_OUTLET)
+#undef CRISPEN_DECLARE_OUTLET
 
-  // The names of the 19 outlets, in declaration order.
+  // The names of the outlets, in declaration order.
   static const std::vector<std::string>& outletNames();
 
   // Sets the size fields' placeholders, then runs the status probe.
@@ -71,38 +85,41 @@ class ViewController : public QObject {
 
   // Runners and the alert, forwarded to the seams.
   bool executeAppleScript(const std::string& code);
-  ShellResult syncShell(const std::string& shellPath,
-                        const std::optional<std::vector<std::string>>& arguments);
-  ShellResult syncShell(const std::string& command);
+  exec::ShellResult syncShell(const std::string& shellPath,
+                              const std::optional<std::vector<std::string>>& arguments);
+  exec::ShellResult syncShell(const std::string& command);
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string& btnText);
 
-  // status/
+  // The start-up status probe.
   void checkOSinfo();
 
-  // resolutions/
+  // The resolution list.
   bool checkScernList(const std::string& value) const;
   bool checkNumber(const std::string& string) const;
   void reRaw();
 
-  // override/
+  // The override. `ids` are the chosen display's, read once per press.
   // Writes the override file into a fresh private folder under /tmp; false
   // (after telling the user) when the file could not be written.
-  bool writeOverrideFile(const std::string& edid);
+  bool writeOverrideFile(const override::DisplayIds& ids, const std::string& edid);
   std::string scaleResolutionData(const std::string& resolution);
-  void installOverride();
+  void installOverride(const override::DisplayIds& ids);
 
   AppState& state() { return state_; }
 
  private:
   // Appends `text` to the log field (read it, add at the end, write back).
   void appendLog(const std::string& text);
+  // One line for whoever started the program.
+  void diagnose(const std::string& line);
 
   AppState& state_;
-  Shell& shell_;
-  ScriptRunner& scripts_;
+  exec::Shell& shell_;
+  exec::ScriptRunner& scripts_;
   Alerts& alerts_;
   Clock& clock_;
+  std::ostream& diagnostics_;
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shell.h"
+#include "exec/shell.h"
 
-namespace crispen {
+namespace crispen::exec {
 
 inline constexpr const char* kOsascriptPath = "/usr/bin/osascript";
 
@@ -30,4 +30,4 @@ class OsascriptRunner final : public ScriptRunner {
   Shell& shell_;
 };
 
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "exec/shell.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "text.h"
+#include "exec/text.h"
 
 extern char** environ;
 
-namespace crispen {
+namespace crispen::exec {
 namespace {
 
 // The parent's environment with PATH replaced (or added).
@@ -130,4 +130,4 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
   return {status, sanitizeUtf8(bytes)};
 }
 
-}  // namespace crispen
+}  // namespace crispen::exec

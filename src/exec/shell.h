@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace crispen {
+namespace crispen::exec {
 
 // What a child process left behind: its exit status and its whole standard
 // output, untrimmed, as UTF-8 (ill-formed bytes become U+FFFD).
@@ -52,4 +52,4 @@ class PosixShell final : public Shell {
                         const std::optional<std::vector<std::string>>& arguments) override;
 };
 
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -1,8 +1,8 @@
-#include "text.h"
+#include "exec/text.h"
 
 #include <cstdint>
 
-namespace crispen {
+namespace crispen::exec {
 namespace {
 
 // Decodes one well-formed code point at `s[i]`; returns its length, or 0 when
@@ -159,4 +159,4 @@ std::string replacedAll(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace crispen {
+namespace crispen::exec {
 
 // Returns `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD
 // (one replacement per maximal ill-formed subpart, as Unicode recommends).
@@ -28,4 +28,4 @@ std::string firstCodePoints(std::string_view text, std::size_t n);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacedAll(std::string_view text, std::string_view from, std::string_view to);
 
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace crispen::flow {
+namespace crispen::override {
 
 // The local date and time as "yyyy年MM月dd日 HH时mm分ss秒" (24-hour clock, the
 // process's time zone); empty when the time cannot be broken down.
@@ -20,4 +20,4 @@ std::string idLine(std::string_view label, std::string_view id);
 // holds is neither shell syntax nor a printf format or escape.
 std::string edidCommand(std::string_view edidHex);
 
-}  // namespace crispen::flow
+}  // namespace crispen::override

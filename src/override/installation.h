@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace crispen::install {
+namespace crispen::override {
 
 inline constexpr const char* kCopyPrefix = "do shell script \"sudo cp -rf ";
 // The root volume is read-only on 10.15: remount it, and only then copy.
@@ -25,4 +25,4 @@ bool needsRemount(std::string_view osVersion);
 std::string installedFilePath(std::string_view overridesDirectory, std::uint32_t vendor,
                               std::uint32_t product);
 
-}  // namespace crispen::install
+}  // namespace crispen::override

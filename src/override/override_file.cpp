@@ -1,4 +1,4 @@
-#include "override_file.h"
+#include "override/override_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,11 +8,9 @@
 
 #include <vector>
 
-#include "override_texts.h"
-#include "view_controller.h"
+#include "override/override_texts.h"
 
-namespace crispen {
-namespace overrides {
+namespace crispen::override {
 
 namespace {
 
@@ -43,15 +41,22 @@ std::optional<std::uint32_t> displayId(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+std::optional<DisplayIds> displayIds(std::string_view vendorText, std::string_view productText) {
+  const std::optional<std::uint32_t> vendor = displayId(vendorText);
+  const std::optional<std::uint32_t> product = displayId(productText);
+  if (!vendor || !product) return std::nullopt;
+  return DisplayIds{std::string(vendorText), std::string(productText), *vendor, *product};
+}
+
 std::optional<std::string> displayIdProblem(std::string_view vendorId, std::string_view productId) {
   if (displayId(vendorId) && displayId(productId)) return std::nullopt;
   const auto severalLines = [](std::string_view t) {
     return t.find_first_of("\n\r") != std::string_view::npos;
   };
   if (severalLines(vendorId) || severalLines(productId)) {
-    return std::string(override_texts::kSeveralDisplaysBody);
+    return std::string(kSeveralDisplaysBody);
   }
-  return std::string(override_texts::kUnreadableDisplayBody);
+  return std::string(kUnreadableDisplayBody);
 }
 
 std::string hexText(std::uint32_t value) {
@@ -145,48 +150,4 @@ bool fileHolds(const std::string& path, std::string_view content) {
   return same && bytes == content;
 }
 
-}  // namespace overrides
-
-bool ViewController::writeOverrideFile(const std::string& edid) {
-  AppState& s = state_;
-  const std::optional<std::uint32_t> vendor = overrides::displayId(s.DisplayVendorID);
-  const std::optional<std::uint32_t> product = overrides::displayId(s.DisplayProductID);
-  if (!vendor || !product) {
-    messageBox(override_texts::kErrorTitle,
-               *overrides::displayIdProblem(s.DisplayVendorID, s.DisplayProductID),
-               override_texts::kOkButton);
-    return false;
-  }
-
-  // A fresh folder only this user can enter, so nobody can plant or swap
-  // what is then copied as administrator; it is empty by construction, so no
-  // earlier run's leftovers need removing. It stays after the run.
-  const std::optional<std::string> folder = overrides::makePrivateFolder();
-  bool ready = false;
-  if (folder) {
-    s.mkDirPath = overrides::vendorFolderPath(*folder, *vendor);
-    s.mkFilePath = overrides::productFilePath(s.mkDirPath, *product);
-    ready = overrides::makeVendorFolder(s.mkDirPath);
-  } else {
-    s.mkDirPath.clear();
-    s.mkFilePath.clear();
-  }
-
-  appendLog(override_texts::kWritingFile);
-
-  std::vector<std::string> elements;
-  elements.reserve(s.scernList.size());
-  for (const std::string& resolution : s.scernList) {
-    elements.push_back(scaleResolutionData(resolution));
-  }
-  s.tmpFileContent = overrides::fileText(s.DisplayProductID, s.DisplayVendorID, edid, elements);
-
-  if (!ready || !overrides::writeFileAtomically(s.mkFilePath, s.tmpFileContent)) {
-    messageBox(override_texts::kErrorTitle, override_texts::kWriteFailedBody,
-               override_texts::kOkButton);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace crispen
+}  // namespace crispen::override

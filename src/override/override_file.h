@@ -11,7 +11,11 @@
 #include <string_view>
 #include <vector>
 
-namespace crispen::overrides {
+namespace crispen::override {
+
+// The system's display overrides directory.
+inline constexpr const char* kOverridesDirectory =
+    "/System/Library/Displays/Contents/Resources/Overrides";
 
 // Template for the run's private folder (mkdtemp, mode 0700).
 inline constexpr const char* kPrivateFolderTemplate = "/tmp/crispen-XXXXXX";
@@ -27,6 +31,18 @@ inline constexpr const char* kDoctype =
 // value fits in 32 bits; none for anything else (empty text, two displays'
 // IDs on two lines, signs, blanks).
 std::optional<std::uint32_t> displayId(std::string_view text);
+
+// The chosen display's IDs, read once per press: the decimal texts the file
+// carries and the numbers its folder and file are named by.
+struct DisplayIds {
+  std::string vendorText;
+  std::string productText;
+  std::uint32_t vendor = 0;
+  std::uint32_t product = 0;
+};
+
+// Both texts read by displayId; none when either is unreadable.
+std::optional<DisplayIds> displayIds(std::string_view vendorText, std::string_view productText);
 
 // Why the two ID texts cannot name one display (the alert body), or none
 // when both are readable.
@@ -61,4 +77,4 @@ bool writeFileAtomically(const std::string& path, std::string_view content);
 // True when a regular file stands at `path` and holds exactly `content`.
 bool fileHolds(const std::string& path, std::string_view content);
 
-}  // namespace crispen::overrides
+}  // namespace crispen::override

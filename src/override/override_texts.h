@@ -3,7 +3,7 @@
 // feed and "✌️" is U+270C U+FE0F.
 #pragma once
 
-namespace crispen::override_texts {
+namespace crispen::override {
 
 // Activity log.
 inline constexpr const char* kWelcome =
@@ -23,8 +23,7 @@ inline constexpr const char* kInstalled =
     " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 
 // Alerts.
-inline constexpr const char* kErrorTitle = "错误提示";
-inline constexpr const char* kOkButton = "好的";
+// (Headline and button: texts/alert_texts.h.)
 inline constexpr const char* kSipOnBody = "SIP未关闭，请关闭后重试";
 inline constexpr const char* kDrOffBody = "DisplayResolution 未开启，请开启后重试";
 inline constexpr const char* kNoResolutionBody = "你未添加有效的分辨率";
@@ -36,4 +35,4 @@ inline constexpr const char* kWriteFailedBody = "写入配置文件失败，请�
 inline constexpr const char* kInstallFailedTitle = "开启失败";
 inline constexpr const char* kInstallFailedBody = "很遗憾，开启失败了，请多试几次！";
 
-}  // namespace crispen::override_texts
+}  // namespace crispen::override

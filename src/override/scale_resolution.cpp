@@ -1,13 +1,10 @@
-#include "scale_resolution.h"
+#include "override/scale_resolution.h"
 
-#include <iostream>
 
-#include "shell_words.h"
-#include "text.h"
-#include "view_controller.h"
+#include "override/shell_words.h"
+#include "exec/text.h"
 
-namespace crispen {
-namespace scale {
+namespace crispen::override {
 
 namespace {
 
@@ -39,7 +36,7 @@ std::string entryCommand(std::string_view resolution) {
          " | xxd -r -p | base64";
 }
 
-std::string entryCore(std::string_view output) { return trimmed(replacedAll(output, "=", "")); }
+std::string entryCore(std::string_view output) { return exec::trimmed(exec::replacedAll(output, "=", "")); }
 
 std::string element(std::string_view core) {
   std::string out;
@@ -49,12 +46,4 @@ std::string element(std::string_view core) {
   return out;
 }
 
-}  // namespace scale
-
-std::string ViewController::scaleResolutionData(const std::string& resolution) {
-  const std::string core = scale::entryCore(syncShell(scale::entryCommand(resolution)).output);
-  std::cout << core << '\n' << std::flush;
-  return scale::element(core);
-}
-
-}  // namespace crispen
+}  // namespace crispen::override

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace crispen::scale {
+namespace crispen::override {
 
 // Continues the base64 bit stream of the eight leading bytes once their "="
 // is removed.
@@ -32,4 +32,4 @@ std::string entryCore(std::string_view output);
 // indented by nine spaces and ended by a line feed.
 std::string element(std::string_view core);
 
-}  // namespace crispen::scale
+}  // namespace crispen::override

@@ -1,6 +1,6 @@
-#include "shell_words.h"
+#include "override/shell_words.h"
 
-namespace crispen {
+namespace crispen::override {
 
 std::string shellQuoted(std::string_view text) {
   std::string out = "'";
@@ -15,4 +15,4 @@ std::string shellQuoted(std::string_view text) {
   return out;
 }
 
-}  // namespace crispen
+}  // namespace crispen::override

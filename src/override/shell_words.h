@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace crispen {
+namespace crispen::override {
 
 // `text` as one single-quoted bash word: bash reads no character of it as
 // syntax, and a single quote inside it stays part of the word ('\'').
 std::string shellQuoted(std::string_view text);
 
-}  // namespace crispen
+}  // namespace crispen::override

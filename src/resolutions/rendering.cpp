@@ -1,6 +1,6 @@
-#include "rendering.h"
+#include "resolutions/rendering.h"
 
-#include "texts.h"
+#include "resolutions/texts.h"
 
 namespace crispen::resolutions {
 

@@ -8,8 +8,7 @@
 namespace crispen::resolutions {
 
 // Alerts of the add and remove actions.
-inline constexpr const char* kAlertTitle = "错误提示";
-inline constexpr const char* kAlertButton = "好的";
+// (Headline and button: texts/alert_texts.h.)
 inline constexpr const char* kIncompleteInput = "请输入完整的分辨率";
 inline constexpr const char* kWrongInput = "输入了错误的分辨率\n 请检查后重试";
 inline constexpr const char* kDuplicateSuffix = " 已存在";

@@ -1,4 +1,4 @@
-#include "validation.h"
+#include "resolutions/validation.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "probe.h"
+#include "status/probe.h"
 
-#include "text.h"
+#include "exec/text.h"
 
-namespace crispen::probe {
+namespace crispen::status {
 
 const std::vector<std::string>& displayResolutionArguments() {
   static const std::vector<std::string> args{
@@ -41,17 +41,17 @@ std::string edidHex(std::string_view output) {
       return std::string(output.substr(open + 1, close - open - 1));
     }
   }
-  return firstCodePoints(lastCodePoints(output, 514), 512);
+  return exec::firstCodePoints(exec::lastCodePoints(output, 514), 512);
 }
 
 bool sipDisabled(std::string_view csrutilOutput) {
-  return firstCodePoints(lastCodePoints(csrutilOutput, 10), 8) == "disabled";
+  return exec::firstCodePoints(exec::lastCodePoints(csrutilOutput, 10), 8) == "disabled";
 }
 
-bool displayResolutionOn(std::string_view defaultsOutput) { return trimmed(defaultsOutput) == "1"; }
+bool displayResolutionOn(std::string_view defaultsOutput) { return exec::trimmed(defaultsOutput) == "1"; }
 
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput) {
-  return std::string(osVersion) + "（" + trimmed(buildOutput) + "） \n";
+  return std::string(osVersion) + "（" + exec::trimmed(buildOutput) + "） \n";
 }
 
-}  // namespace crispen::probe
+}  // namespace crispen::status

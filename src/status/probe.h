@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crispen::probe {
+namespace crispen::status {
 
 // Command lines run through bash, in the order they run.
 inline constexpr const char* kVendorIdCommand = "ioreg -l | grep DisplayVendorID";
@@ -52,4 +52,4 @@ bool displayResolutionOn(std::string_view defaultsOutput);
 // osVersion, "（", the trimmed build, "） \n".
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput);
 
-}  // namespace crispen::probe
+}  // namespace crispen::status

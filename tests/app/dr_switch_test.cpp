@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "doubles.h"
+#include "support/doubles.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 const std::string kSource =
@@ -60,4 +60,4 @@ TEST_F(DrSwitchTest, FailureAlertsAndLeavesTheStatusAlone) {
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

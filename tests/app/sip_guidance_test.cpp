@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "doubles.h"
+#include "support/doubles.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 const std::string kSteps =
@@ -37,4 +37,4 @@ TEST(SipGuidance, BodyKeepsItsFourParagraphs) {
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

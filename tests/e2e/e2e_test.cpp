@@ -11,7 +11,7 @@
 #include "host.h"
 #include "simulated_mac.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 constexpr const char* kOverrides = "/System/Library/Displays/Contents/Resources/Overrides";
@@ -339,4 +339,4 @@ TEST(ActivityLog, ReadsAsTheUserSeesIt) {
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell.h"
+#include "plist_walk.h"
 
-namespace crispen::testing {
+#include "exec/shell.h"
+
+namespace crispen::testkit {
 
 std::string currentTestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -170,22 +172,10 @@ std::optional<bool> plistBool(const fs::path& file, const std::string& key) {
 }
 
 std::vector<std::string> plistKeys(const fs::path& file) {
-  std::vector<std::string> keys;
   plist_t root = loadPlist(file);
-  if (!root || plist_get_node_type(root) != PLIST_DICT) return keys;
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(root, &it);
-  while (true) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(root, it, &key, &value);
-    if (!value) break;
-    keys.emplace_back(key);
-    free(key);
-  }
-  free(it);
-  plist_free(root);
+  std::vector<std::string> keys = macsim::dictKeys(root);
+  if (root) plist_free(root);
   return keys;
 }
 
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "doubles.h"
+#include "support/doubles.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 
 namespace fs = std::filesystem;
 
@@ -76,4 +76,4 @@ std::optional<bool> plistBool(const fs::path& file, const std::string& key);
 // Keys of a property list's top-level dictionary.
 std::vector<std::string> plistKeys(const fs::path& file);
 
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

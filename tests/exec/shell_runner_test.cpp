@@ -7,9 +7,9 @@
 #include <chrono>
 #include <string>
 
-#include "shell.h"
+#include "exec/shell.h"
 
-namespace crispen {
+namespace crispen::exec {
 namespace {
 
 // Sets (or, with nullptr, removes) an environment variable for one test.
@@ -164,4 +164,4 @@ TEST(ShellRunner, RetriesReadsInterruptedBySignals) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -1,8 +1,8 @@
-#include "text.h"
+#include "exec/text.h"
 
 #include <gtest/gtest.h>
 
-namespace crispen {
+namespace crispen::exec {
 namespace {
 
 TEST(Text, TrimmedRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
@@ -44,4 +44,4 @@ TEST(Text, ReplacedAll) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::exec

@@ -1,4 +1,4 @@
-#include "hidpi_flow.h"
+#include "override/hidpi_flow.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,261 +8,19 @@
 #include <filesystem>
 #include <set>
 
-#include "doubles.h"
-#include "override_support.h"
-#include "shell_words.h"
+#include "support/core_support.h"
+#include "override/shell_words.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kWelcome =
-    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ \n "
-    "\n";
-const std::string kHeader = kWelcome + "操作时间：2024年03月07日 09时05分02秒\n";
-// The run for APP-c106-128 with the list 1920x1080, 2560x1440, up to the
-// installation's outcome.
-const std::string kLogUntilOutcome =
-    kHeader +
-    "IODisplayEDID：成功  ✌️ \n"
-    "DisplayVendorID：1552  ✌️\n"
-    "DisplayProductID：49414  ✌️\n"
-    "分辨率:   1920x1080   2560x1440    ✌️\n正在创建tmp文件...."
-    " ✌️ \n正在写入配置文件..."
-    " ✌️ \n准备安装配置文件到系统...";
-const std::string kSuccessLog =
-    kLogUntilOutcome + " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
-
-const Alert kInstallFailed{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"};
-
-// addScernBtn, delScernBtn, xx, yy, openHidpiBtn.
-using Controls = std::array<bool, 5>;
-const Controls kAllEnabled{true, true, true, true, true};
-const Controls kAllDisabled{false, false, false, false, false};
-
-class FlowTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ::setenv("TZ", "CST-8", 1);
-    ::tzset();
-  }
-
-  void SetUp() override {
-    h.shell.fallback = &posix;
-    AppState& s = h.state;
-    s.sipStat = true;
-    s.dreOpen = true;
-    s.filePath = overridesDir.path();
-    s.DisplayVendorID = "1552";
-    s.DisplayProductID = "49414";
-    s.IODisplayEDID = edidSample("APP-c106-128.bin").hex;
-    s.scernList = {"1920x1080", "2560x1440"};
-    h.clock.at = 1709773502;  // 2024-03-07 09:05:02 in UTC+8
-    h.controller.osInfo.setStringValue("1920x1080\n2560x1440\n");
-    h.scripts.handler = [this](const std::string&) {
-      duringScript = controls();
-      switch (admin) {
-        case Admin::copies:
-          // What `cp -rf <vendor folder> <overrides>` does.
-          fs::copy(h.state.mkDirPath,
-                   fs::path(h.state.filePath) / fs::path(h.state.mkDirPath).filename(),
-                   fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-          return true;
-        case Admin::refuses:
-          return false;
-        case Admin::saysYesButCopiesNothing:
-          return true;
-      }
-      return false;
-    };
-    h.alerts.onAlert = [this](const Alert&) { duringAlert = controls(); };
-  }
-
-  void TearDown() override {
-    for (const auto& p : runFolders) removeRunFolder(p);
-  }
-
-  void run() {
-    h.controller.openHidpiAct();
-    if (!h.state.mkDirPath.empty()) runFolders.push_back(h.state.mkDirPath);
-  }
-
-  Controls controls() {
-    return {h.enabled("addScernBtn"), h.enabled("delScernBtn"), h.enabled("xx"), h.enabled("yy"),
-            h.enabled("openHidpiBtn")};
-  }
-
-  std::string installedPath(const std::string& vendorHex, const std::string& productHex) {
-    return h.state.filePath + "/DisplayVendorID-" + vendorHex + "/DisplayProductID-" + productHex;
-  }
-
-  enum class Admin { copies, refuses, saysYesButCopiesNothing };
-  Admin admin = Admin::copies;
-  PosixShell posix;
-  ScratchFolder overridesDir;
-  Harness h;
-  std::optional<Controls> duringScript, duringAlert;
-  std::vector<std::string> runFolders;
-};
-
-TEST_F(FlowTest, SuccessfulRunLogsInstallsAndEmptiesTheList) {
-  ::testing::internal::CaptureStdout();
-  run();
-  const std::string diagnostics = ::testing::internal::GetCapturedStdout();
-
-  const AppState& s = h.state;
-  const std::string source = "do shell script \"sudo cp -rf " + s.mkDirPath + " " + s.filePath +
-                             "\" with administrator privileges";
-  EXPECT_EQ(h.text("osInfo"), kSuccessLog);
-  EXPECT_TRUE(h.alerts.alerts.empty());
-  EXPECT_EQ(h.scripts.sources, std::vector<std::string>{source});
-  EXPECT_EQ(s.scriptCode, source);
-  EXPECT_EQ(diagnostics, "AAAHgAAABDg\nAAAKAAAABaA\n" + source + "\n");
-  EXPECT_EQ(duringScript, kAllDisabled);
-  EXPECT_EQ(controls(), kAllEnabled);
-  EXPECT_TRUE(s.scernList.empty());
-  EXPECT_EQ(s.IODisplayEDID, edidSample("APP-c106-128.bin").hex);
-  EXPECT_EQ(readFile(installedPath("610", "c106")), s.tmpFileContent);
-
-  // With the list emptied, the next press stops at the third precondition.
-  run();
-  EXPECT_EQ(h.alerts.alerts, (std::vector<Alert>{{"错误提示", "你未添加有效的分辨率", "好的"}}));
-  EXPECT_EQ(h.text("osInfo"), kSuccessLog);
-}
-
-TEST_F(FlowTest, TenFifteenRunsTheRemountSourceButPrintsTheNormalOne) {
-  h.state.osVersion = "10.15.7";
-  h.state.scernList = {"1280x800"};  // one entry is enough
-  ::testing::internal::CaptureStdout();
-  run();
-  const std::string diagnostics = ::testing::internal::GetCapturedStdout();
-  const AppState& s = h.state;
-  const std::string tail = s.mkDirPath + " " + s.filePath + "\" with administrator privileges";
-  EXPECT_EQ(h.scripts.sources,
-            std::vector<std::string>{"do shell script \"sudo mount -uw / ; sudo cp -rf " + tail});
-  EXPECT_EQ(diagnostics, "AAAFAAAAAyA\ndo shell script \"sudo cp -rf " + tail + "\n");
-  EXPECT_TRUE(h.alerts.alerts.empty());
-}
-
-TEST_F(FlowTest, RefusedInstallationAlertsAndKeepsTheList) {
-  admin = Admin::refuses;
-  run();
-  EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallFailed});
-  EXPECT_EQ(duringAlert, kAllDisabled);
-  EXPECT_EQ(controls(), kAllEnabled);
-  EXPECT_EQ(h.text("osInfo"), kLogUntilOutcome);
-  EXPECT_EQ(h.state.scernList, (std::vector<std::string>{"1920x1080", "2560x1440"}));
-  EXPECT_FALSE(fs::exists(installedPath("610", "c106")));
-
-  // Pressing again converts the same EDID and, allowed this time, installs.
-  const std::string firstContent = h.state.tmpFileContent;
-  admin = Admin::copies;
-  run();
-  EXPECT_EQ(h.alerts.alerts.size(), 1u);
-  EXPECT_EQ(h.text("osInfo"), kSuccessLog);
-  EXPECT_EQ(h.state.tmpFileContent, firstContent);
-  EXPECT_EQ(readFile(installedPath("610", "c106")), firstContent);
-}
-
-TEST_F(FlowTest, AFileFromAnEarlierRunDoesNotPassForThisRunsCopy) {
-  fs::create_directories(h.state.filePath + "/DisplayVendorID-610");
-  writeFile(installedPath("610", "c106"), "an override from another day\n");
-  for (Admin a : {Admin::refuses, Admin::saysYesButCopiesNothing}) {
-    admin = a;
-    h.alerts.alerts.clear();
-    h.state.scernList = {"1920x1080", "2560x1440"};
-    run();
-    EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallFailed});
-    EXPECT_EQ(h.state.scernList.size(), 2u);
-  }
-}
-
-struct Refusal {
-  const char* what;
-  bool sip, dre;
-  std::vector<std::string> list;
-  std::string vendor, product;
-  std::string body;
-};
-
-TEST_F(FlowTest, PreconditionsRefuseInOrderAndChangeNothingElse) {
-  const std::vector<std::string> one{"1920x1080"};
-  const std::string several = "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试";
-  const std::string unreadable = "未能读取显示器信息，请检查显示器连接后重试";
-  const std::vector<Refusal> cases = {
-      {"SIP on, DR off", false, false, one, "1552", "49414", "SIP未关闭，请关闭后重试"},
-      {"SIP on, bad IDs", false, true, one, "", "", "SIP未关闭，请关闭后重试"},
-      {"DR off", true, false, one, "1552", "49414", "DisplayResolution 未开启，请开启后重试"},
-      {"empty list", true, true, {}, "1552", "49414", "你未添加有效的分辨率"},
-      {"empty list, bad IDs", true, true, {}, "", "", "你未添加有效的分辨率"},
-      {"two displays", true, true, one, "1552\n4268", "49414\n16456", several},
-      {"two products", true, true, one, "1552", "49414\n160", several},
-      {"no display", true, true, one, "", "", unreadable},
-      {"not a number", true, true, one, "1552", "4a", unreadable},
-      {"too big", true, true, one, "4294967296", "160", unreadable},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    h.alerts.alerts.clear();
-    h.shell.calls.clear();
-    h.state.sipStat = c.sip;
-    h.state.dreOpen = c.dre;
-    h.state.scernList = c.list;
-    h.state.DisplayVendorID = c.vendor;
-    h.state.DisplayProductID = c.product;
-    h.controller.osInfo.setStringValue("1920x1080\n");
-    // The editing controls keep whatever state they had.
-    h.controller.addScernBtn.setEnabled(false);
-    h.controller.yy.setEnabled(false);
-    run();
-    EXPECT_EQ(h.alerts.alerts, (std::vector<Alert>{{"错误提示", c.body, "好的"}}));
-    EXPECT_EQ(duringAlert, (Controls{false, true, true, false, false}));
-    EXPECT_EQ(controls(), (Controls{false, true, true, false, true}));
-    EXPECT_EQ(h.text("osInfo"), "1920x1080\n");
-    EXPECT_TRUE(h.shell.calls.empty());
-    EXPECT_EQ(h.state.mkDirPath, "");
-  }
-  EXPECT_TRUE(h.scripts.sources.empty());
-}
-
-TEST_F(FlowTest, NoEdidWritesAndInstallsNothing) {
-  // Nothing probed, and text the tools turn into nothing.
-  for (const char* hex : {"", "zz"}) {
-    SCOPED_TRACE(hex);
-    h.alerts.alerts.clear();
-    h.state.IODisplayEDID = hex;
-    run();
-    EXPECT_EQ(
-        h.alerts.alerts,
-        (std::vector<Alert>{{"错误提示", "未能读取显示器的EDID，请检查显示器连接后重试", "好的"}}));
-    EXPECT_EQ(duringAlert, kAllDisabled);
-    EXPECT_EQ(controls(), kAllEnabled);
-    EXPECT_EQ(h.text("osInfo"), kHeader);
-    EXPECT_EQ(h.state.mkDirPath, "");
-    EXPECT_EQ(h.state.scernList.size(), 2u);
-  }
-  EXPECT_TRUE(h.scripts.sources.empty());
-}
-
-TEST_F(FlowTest, IncompleteWriteStopsBeforeInstalling) {
-  {
-    FileSizeLimit limit(64);
-    run();
-  }
-  EXPECT_EQ(h.alerts.alerts,
-            (std::vector<Alert>{{"错误提示", "写入配置文件失败，请重试", "好的"}}));
-  EXPECT_EQ(duringAlert, kAllDisabled);
-  EXPECT_EQ(controls(), kAllEnabled);
-  const std::string log = h.text("osInfo");
-  EXPECT_EQ(log, kLogUntilOutcome.substr(0, kLogUntilOutcome.rfind(" ✌️ \n准备安装")));
-  EXPECT_TRUE(h.scripts.sources.empty());
-  EXPECT_EQ(h.state.scernList.size(), 2u);
-}
+using exec::PosixShell;
+using override::shellQuoted;
 
 TEST(EdidConversion, TheHexIsDataForTheShellAndForPrintf) {
-  EXPECT_EQ(flow::edidCommand("00ff"), "printf '%s' '00ff' | xxd -r -p | base64");
-  EXPECT_EQ(flow::edidCommand("0'1"), "printf '%s' '0'\\''1' | xxd -r -p | base64");
+  EXPECT_EQ(override::edidCommand("00ff"), "printf '%s' '00ff' | xxd -r -p | base64");
+  EXPECT_EQ(override::edidCommand("0'1"), "printf '%s' '0'\\''1' | xxd -r -p | base64");
 
   ScratchFolder dir;
   const std::string marker = dir.path() + "/ran";
@@ -279,57 +37,23 @@ TEST(EdidConversion, RealEdidsBecomeWhatBase64Prints) {
   PosixShell shell;
   for (const char* file : {"AOC-2360-128.bin", "APP-9232-256.bin", "BOE-cb4-384.bin"}) {
     const auto& e = edidSample(file);
-    EXPECT_EQ(shell.syncShell(flow::edidCommand(e.hex)).output, e.base64Wrapped) << file;
+    EXPECT_EQ(shell.syncShell(override::edidCommand(e.hex)).output, e.base64Wrapped) << file;
   }
 }
 
 TEST(LogTime, LocalDateAndTimeOnTheTwentyFourHourClock) {
   ::setenv("TZ", "CST-8", 1);
   ::tzset();
-  EXPECT_EQ(flow::logTime(1709773502), "2024年03月07日 09时05分02秒");
-  EXPECT_EQ(flow::logTime(1709773502 + 12 * 3600), "2024年03月07日 21时05分02秒");
+  EXPECT_EQ(override::logTime(1709773502), "2024年03月07日 09时05分02秒");
+  EXPECT_EQ(override::logTime(1709773502 + 12 * 3600), "2024年03月07日 21时05分02秒");
   ::setenv("TZ", "UTC0", 1);
   ::tzset();
-  EXPECT_EQ(flow::logTime(1709773502), "2024年03月07日 01时05分02秒");
-  EXPECT_EQ(flow::logTime(0), "1970年01月01日 00时00分00秒");
+  EXPECT_EQ(override::logTime(1709773502), "2024年03月07日 01时05分02秒");
+  EXPECT_EQ(override::logTime(0), "1970年01月01日 00时00分00秒");
   ::setenv("TZ", "CST-8", 1);
   ::tzset();
 }
 
-// Every real EDID, end to end through the real tools, read back by a
-// property-list parser.
-TEST_F(FlowTest, RealEdidsGiveOverridesThatParseBackToTheDisplay) {
-  const std::vector<std::string> list{"1920x1080", "1280x800", "3840x2160"};
-  const std::vector<std::string> entries{
-      "AAAHgAAABDgAAAABACAAAA==", "AAAFAAAAAyAAAAABACAAAA==", "AAAPAAAACHAAAAABACAAAA=="};
-  std::set<int> sizes;
-  for (const auto& e : edidSamples()) {
-    SCOPED_TRACE(e.file);
-    sizes.insert(e.size);
-    h.state.DisplayVendorID = std::to_string(e.vendorId);
-    h.state.DisplayProductID = std::to_string(e.productId);
-    h.state.IODisplayEDID = e.hex;
-    h.state.scernList = list;
-    run();
-    ASSERT_TRUE(h.alerts.alerts.empty());
-
-    const std::string text = readFile(installedPath(e.vendorHex, e.productHex));
-    EXPECT_EQ(text, expectedOverride(h.state.DisplayProductID, h.state.DisplayVendorID,
-                                     e.base64Wrapped, entries));
-    const auto parsed = parseOverride(text);
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->keys, (std::vector<std::string>{"DisplayProductID", "DisplayVendorID",
-                                                      "IODisplayEDID", "scale-resolutions"}));
-    EXPECT_EQ(parsed->productId, e.productId);
-    EXPECT_EQ(parsed->vendorId, e.vendorId);
-    EXPECT_EQ(parsed->edid, e.bytes);
-    EXPECT_TRUE(parsed->allDataItems);
-    EXPECT_EQ(
-        parsed->scaleResolutions,
-        (std::vector<std::string>{record(1920, 1080), record(1280, 800), record(3840, 2160)}));
-  }
-  EXPECT_EQ(sizes, (std::set<int>{128, 256, 384}));
-}
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

@@ -1,4 +1,4 @@
-#include "override_file.h"
+#include "override/override_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <regex>
 
-#include "doubles.h"
-#include "override_support.h"
+#include "support/core_support.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
-using overrides::displayId;
-using overrides::displayIdProblem;
+using override::displayId;
+using override::displayIdProblem;
 
 const char* const kSeveral = "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试";
 const char* const kUnreadable = "未能读取显示器信息，请检查显示器连接后重试";
@@ -56,14 +55,14 @@ TEST(DisplayId, ProblemNamesSeveralDisplaysOnlyWhenALineBreakShows) {
 }
 
 TEST(OverridePaths, LowercaseHexWithoutPrefixOrLeadingZeros) {
-  EXPECT_EQ(overrides::hexText(1552), "610");
-  EXPECT_EQ(overrides::hexText(160), "a0");
-  EXPECT_EQ(overrides::hexText(16), "10");
-  EXPECT_EQ(overrides::hexText(0), "0");
-  EXPECT_EQ(overrides::hexText(4294967295u), "ffffffff");
-  EXPECT_EQ(overrides::vendorFolderPath("/tmp/crispen-abc123", 1552),
+  EXPECT_EQ(override::hexText(1552), "610");
+  EXPECT_EQ(override::hexText(160), "a0");
+  EXPECT_EQ(override::hexText(16), "10");
+  EXPECT_EQ(override::hexText(0), "0");
+  EXPECT_EQ(override::hexText(4294967295u), "ffffffff");
+  EXPECT_EQ(override::vendorFolderPath("/tmp/crispen-abc123", 1552),
             "/tmp/crispen-abc123/DisplayVendorID-610");
-  EXPECT_EQ(overrides::productFilePath("/tmp/crispen-abc123/DisplayVendorID-610", 160),
+  EXPECT_EQ(override::productFilePath("/tmp/crispen-abc123/DisplayVendorID-610", 160),
             "/tmp/crispen-abc123/DisplayVendorID-610/DisplayProductID-a0");
 }
 
@@ -95,14 +94,14 @@ AP///////wAGEAbB
 </dict>
 </plist>
 )";
-  EXPECT_EQ(overrides::fileText("160", "1552", "AP///////wAGEAbB\n",
+  EXPECT_EQ(override::fileText("160", "1552", "AP///////wAGEAbB\n",
                                 {kElement1920, kElement2560, kElement1280}),
             expected);
-  EXPECT_EQ(std::string(overrides::kDoctype).size(), 103u);
+  EXPECT_EQ(std::string(override::kDoctype).size(), 103u);
 }
 
 TEST(OverrideFileText, EmptyEdidAndEmptyListLeaveTheTagsAdjacent) {
-  const std::string text = overrides::fileText("0", "0", "", {});
+  const std::string text = override::fileText("0", "0", "", {});
   EXPECT_NE(text.find("     <data>\n     </data>\n"), std::string::npos);
   EXPECT_NE(text.find("     <array>\n     </array>\n"), std::string::npos);
 }
@@ -110,8 +109,8 @@ TEST(OverrideFileText, EmptyEdidAndEmptyListLeaveTheTagsAdjacent) {
 TEST(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
   ScratchFolder dir;
   const std::string target = dir.path() + "/DisplayProductID-a0";
-  ASSERT_TRUE(overrides::writeFileAtomically(target, "first"));
-  ASSERT_TRUE(overrides::writeFileAtomically(target, "second ✌️"));
+  ASSERT_TRUE(override::writeFileAtomically(target, "first"));
+  ASSERT_TRUE(override::writeFileAtomically(target, "second ✌️"));
   EXPECT_EQ(readFile(target), "second ✌️");
   // The copy keeps the mode; the installed file must be readable by all.
   EXPECT_EQ(modeOf(target), 0644);
@@ -120,21 +119,21 @@ TEST(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
 
 TEST(AtomicWrite, FailsWithoutTouchingTheTarget) {
   ScratchFolder dir;
-  EXPECT_FALSE(overrides::writeFileAtomically(dir.path() + "/missing/file", "x"));
+  EXPECT_FALSE(override::writeFileAtomically(dir.path() + "/missing/file", "x"));
 
   const std::string target = dir.path() + "/file";
   writeFile(target, "old");
   {
     FileSizeLimit limit(16);
-    EXPECT_FALSE(overrides::writeFileAtomically(target, std::string(4096, 'x')));
+    EXPECT_FALSE(override::writeFileAtomically(target, std::string(4096, 'x')));
   }
   EXPECT_EQ(readFile(target), "old");
   EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"file"});
 }
 
 TEST(OverrideFolders, PrivateFolderIsFreshAndOwnerOnly) {
-  const auto a = overrides::makePrivateFolder();
-  const auto b = overrides::makePrivateFolder();
+  const auto a = override::makePrivateFolder();
+  const auto b = override::makePrivateFolder();
   ASSERT_TRUE(a && b);
   EXPECT_NE(*a, *b);
   for (const auto& p : {*a, *b}) {
@@ -148,8 +147,8 @@ TEST(OverrideFolders, PrivateFolderIsFreshAndOwnerOnly) {
 TEST(OverrideFolders, VendorFolderIsReadableByAllWhateverTheUmask) {
   ScratchFolder dir;
   const mode_t old = ::umask(077);
-  const bool made = overrides::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
-  const bool again = overrides::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
+  const bool made = override::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
+  const bool again = override::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
   ::umask(old);
   EXPECT_TRUE(made);
   EXPECT_FALSE(again);
@@ -159,87 +158,11 @@ TEST(OverrideFolders, VendorFolderIsReadableByAllWhateverTheUmask) {
 TEST(OverrideFolders, FileHoldsOnlyForARegularFileWithThatContent) {
   ScratchFolder dir;
   writeFile(dir.path() + "/f", "content");
-  EXPECT_TRUE(overrides::fileHolds(dir.path() + "/f", "content"));
-  EXPECT_FALSE(overrides::fileHolds(dir.path() + "/f", "content\n"));
-  EXPECT_FALSE(overrides::fileHolds(dir.path() + "/missing", ""));
-  EXPECT_FALSE(overrides::fileHolds(dir.path(), ""));
-}
-
-class WriteOverrideFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    h.shell.fallback = &posix;
-    h.state.DisplayVendorID = "1552";
-    h.state.DisplayProductID = "160";
-    h.state.scernList = {"1920x1080", "2560x1440", "1280x800"};
-  }
-  void TearDown() override {
-    for (const auto& p : made) removeRunFolder(p);
-  }
-  bool write(const std::string& edid) {
-    const bool ok = h.controller.writeOverrideFile(edid);
-    if (!h.state.mkDirPath.empty()) made.push_back(h.state.mkDirPath);
-    return ok;
-  }
-  PosixShell posix;
-  Harness h;
-  std::vector<std::string> made;
-};
-
-TEST_F(WriteOverrideFileTest, WritesTheOneFileIntoAFreshPrivateVendorFolder) {
-  h.controller.osInfo.setStringValue("before");
-  ASSERT_TRUE(write("AP///////wAGEAbB\n"));
-
-  const AppState& s = h.state;
-  EXPECT_TRUE(
-      std::regex_match(s.mkDirPath, std::regex("/tmp/crispen-[A-Za-z0-9]{6}/DisplayVendorID-610")))
-      << s.mkDirPath;
-  EXPECT_EQ(s.mkFilePath, s.mkDirPath + "/DisplayProductID-a0");
-  const std::string parent = std::filesystem::path(s.mkDirPath).parent_path();
-  EXPECT_EQ(modeOf(parent), 0700);
-  EXPECT_EQ(entriesOf(parent), std::vector<std::string>{"DisplayVendorID-610"});
-  EXPECT_EQ(modeOf(s.mkDirPath), 0755);
-  EXPECT_EQ(entriesOf(s.mkDirPath), std::vector<std::string>{"DisplayProductID-a0"});
-  EXPECT_EQ(modeOf(s.mkFilePath), 0644);
-
-  EXPECT_EQ(s.tmpFileContent, overrides::fileText("160", "1552", "AP///////wAGEAbB\n",
-                                                  {kElement1920, kElement2560, kElement1280}));
-  EXPECT_EQ(readFile(s.mkFilePath), s.tmpFileContent);
-  EXPECT_EQ(h.text("osInfo"), "before ✌️ \n正在写入配置文件...");
-  EXPECT_TRUE(h.alerts.alerts.empty());
-  // The folder is made directly: no mkdir or rm runs in a shell.
-  for (const auto& call : h.shell.calls) EXPECT_EQ(call.rfind("printf '%08x %08x' ", 0), 0u);
-}
-
-TEST_F(WriteOverrideFileTest, EveryRunGetsItsOwnFolder) {
-  ASSERT_TRUE(write("AAAA\n"));
-  const std::string first = h.state.mkFilePath;
-  const std::string firstText = readFile(first);
-  h.state.scernList = {"1x1"};
-  ASSERT_TRUE(write("BBBB\n"));
-  EXPECT_NE(h.state.mkFilePath, first);
-  EXPECT_EQ(readFile(first), firstText);
-  EXPECT_EQ(entriesOf(h.state.mkDirPath), std::vector<std::string>{"DisplayProductID-a0"});
-}
-
-TEST_F(WriteOverrideFileTest, UnreadableIdsMakeNoFolder) {
-  h.state.DisplayVendorID = "1552\n4268";
-  EXPECT_FALSE(write("AAAA\n"));
-  EXPECT_EQ(h.state.mkDirPath, "");
-  EXPECT_EQ(h.alerts.alerts, (std::vector<Alert>{{"错误提示", kSeveral, "好的"}}));
-}
-
-TEST_F(WriteOverrideFileTest, AnIncompleteWriteIsReported) {
-  bool ok;
-  {
-    FileSizeLimit limit(64);
-    ok = write("AAAA\n");
-  }
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(h.alerts.alerts,
-            (std::vector<Alert>{{"错误提示", "写入配置文件失败，请重试", "好的"}}));
-  EXPECT_TRUE(entriesOf(h.state.mkDirPath).empty());
+  EXPECT_TRUE(override::fileHolds(dir.path() + "/f", "content"));
+  EXPECT_FALSE(override::fileHolds(dir.path() + "/f", "content\n"));
+  EXPECT_FALSE(override::fileHolds(dir.path() + "/missing", ""));
+  EXPECT_FALSE(override::fileHolds(dir.path(), ""));
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

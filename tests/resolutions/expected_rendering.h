@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace crispen::testing {
+namespace crispen::testkit {
 
 inline std::string expectedRendering(const std::vector<std::string>& list) {
   std::string out = std::string(34, '-') + "\n";
@@ -22,4 +22,4 @@ inline std::string expectedRendering(const std::vector<std::string>& list) {
   return out;
 }
 
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

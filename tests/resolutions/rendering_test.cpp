@@ -1,4 +1,4 @@
-#include "rendering.h"
+#include "resolutions/rendering.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "expected_rendering.h"
+#include "resolutions/expected_rendering.h"
 
 namespace crispen::resolutions {
 namespace {
 
-using testing::expectedRendering;
+using testkit::expectedRendering;
 
 TEST(RenderedList, EmptyListIsTheFrameAndTheClosingText) {
   const std::string expected =

@@ -1,20 +1,16 @@
 // The start-up status probe: its parsers on real macOS output, and the
 // probe painting the real window from a Shell double.
-#include "probe.h"
+#include "status/probe.h"
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
 
-#include "doubles.h"
+#include "support/core_support.h"
 
-namespace crispen {
+namespace crispen::status {
 namespace {
 
-using testing::fixture;
-using testing::Harness;
+using testkit::fixture;
 
 const char* kSipEnabled = "System Integrity Protection status: enabled.\n";
 const char* kSipDisabled = "System Integrity Protection status: disabled.\n";
@@ -44,22 +40,22 @@ const Listing kListings[] = {
 TEST(ProbeParsers, DisplayIdsAtAnyTreeDepth) {
   for (const Listing& l : kListings) {
     const std::string listing = fixture(l.file);
-    EXPECT_EQ(probe::displayIds(listing, "DisplayVendorID"), l.vendor) << l.file;
-    EXPECT_EQ(probe::displayIds(listing, "DisplayProductID"), l.product) << l.file;
+    EXPECT_EQ(displayIds(listing, "DisplayVendorID"), l.vendor) << l.file;
+    EXPECT_EQ(displayIds(listing, "DisplayProductID"), l.product) << l.file;
   }
 }
 
 TEST(ProbeParsers, TwoDisplaysGiveTwoLines) {
   const std::string listing = fixture("ioreg/two-displays.txt");
-  EXPECT_EQ(probe::displayIds(listing, "DisplayVendorID"), "12462\n19501");
-  EXPECT_EQ(probe::displayIds(listing, "DisplayProductID"), "0\n38294");
+  EXPECT_EQ(displayIds(listing, "DisplayVendorID"), "12462\n19501");
+  EXPECT_EQ(displayIds(listing, "DisplayProductID"), "0\n38294");
 }
 
 TEST(ProbeParsers, DisplayIdsSkipLinesWithoutTheKeyAndValue) {
-  EXPECT_EQ(probe::displayIds("", "DisplayVendorID"), "");
+  EXPECT_EQ(displayIds("", "DisplayVendorID"), "");
   // The prefs key names the IDs in hex inside a string; a dictionary value
   // written without spaces is not the property itself.
-  EXPECT_EQ(probe::displayIds("  |   \"IODisplayPrefsKey\" = \"x/AppleDisplay-610-a0\"\n"
+  EXPECT_EQ(displayIds("  |   \"IODisplayPrefsKey\" = \"x/AppleDisplay-610-a0\"\n"
                               "  |   \"IODisplayAttributes\" = {\"DisplayVendorID\"=1552}\n"
                               "  |   \"DisplayVendorIDs\" = 99\n"
                               "  |   \"DisplayVendorID\" = 1552\n",
@@ -69,31 +65,31 @@ TEST(ProbeParsers, DisplayIdsSkipLinesWithoutTheKeyAndValue) {
 
 TEST(ProbeParsers, EdidHexOfRealListingsOfEverySize) {
   for (const Listing& l : kListings) {
-    const std::string edidLines = testing::grepped(fixture(l.file), "IODisplayEDID");
-    EXPECT_EQ(probe::edidHex(edidLines), testing::hexOf(fixture(l.edidFile))) << l.file;
+    const std::string edidLines = testkit::grepped(fixture(l.file), "IODisplayEDID");
+    EXPECT_EQ(edidHex(edidLines), testkit::hexOf(fixture(l.edidFile))) << l.file;
   }
 }
 
 TEST(ProbeParsers, EdidHexCutsTheLastDisplayAndFallsBackToTheColumnCut) {
-  EXPECT_EQ(probe::edidHex("  \"IODisplayEDID\" = <00ff11>\n  \"IODisplayEDID\" = <00ee22>\n"),
+  EXPECT_EQ(edidHex("  \"IODisplayEDID\" = <00ff11>\n  \"IODisplayEDID\" = <00ee22>\n"),
             "00ee22");
-  EXPECT_EQ(probe::edidHex(""), "");
+  EXPECT_EQ(edidHex(""), "");
   // Without a "<...>" pair the last 514 characters, then the first 512.
   const std::string longLine(600, 'a');
-  EXPECT_EQ(probe::edidHex(longLine + "\n"), longLine.substr(87, 512));
+  EXPECT_EQ(edidHex(longLine + "\n"), longLine.substr(87, 512));
   const std::string line513(513, 'b');
-  EXPECT_EQ(probe::edidHex(line513), line513.substr(0, 512));
+  EXPECT_EQ(edidHex(line513), line513.substr(0, 512));
   const std::string shortLine = std::string(298, 'c') + ">\n";
-  EXPECT_EQ(probe::edidHex(shortLine), shortLine);
+  EXPECT_EQ(edidHex(shortLine), shortLine);
 }
 
 TEST(ProbeParsers, SipDisabledOnlyForTheDisabledSentence) {
-  EXPECT_TRUE(probe::sipDisabled(kSipDisabled));
-  EXPECT_FALSE(probe::sipDisabled(kSipEnabled));
-  EXPECT_FALSE(probe::sipDisabled(kSipCustom));
-  EXPECT_FALSE(probe::sipDisabled(""));
-  EXPECT_FALSE(probe::sipDisabled("System Integrity Protection status: Disabled.\n"));
-  EXPECT_FALSE(probe::sipDisabled("System Integrity Protection status: disabled."));
+  EXPECT_TRUE(sipDisabled(kSipDisabled));
+  EXPECT_FALSE(sipDisabled(kSipEnabled));
+  EXPECT_FALSE(sipDisabled(kSipCustom));
+  EXPECT_FALSE(sipDisabled(""));
+  EXPECT_FALSE(sipDisabled("System Integrity Protection status: Disabled.\n"));
+  EXPECT_FALSE(sipDisabled("System Integrity Protection status: disabled."));
 }
 
 TEST(ProbeParsers, DisplayResolutionOnOnlyForOne) {
@@ -103,141 +99,14 @@ TEST(ProbeParsers, DisplayResolutionOnOnlyForOne) {
   };
   for (const Case& c : {Case{"1\n", true}, Case{" 1 \n", true}, Case{"0\n", false}, Case{"", false},
                         Case{"true\n", false}, Case{"10\n", false}}) {
-    EXPECT_EQ(probe::displayResolutionOn(c.output), c.on) << '"' << c.output << '"';
+    EXPECT_EQ(displayResolutionOn(c.output), c.on) << '"' << c.output << '"';
   }
 }
 
 TEST(ProbeParsers, VersionLabel) {
-  EXPECT_EQ(probe::versionLabel("10.14.6", "18G103\n"), "10.14.6（18G103） \n");
-  EXPECT_EQ(probe::versionLabel("", ""), "（） \n");
-}
-
-QColor textColor(Harness& h, const char* name) {
-  return h.find<QWidget>(name)->palette().color(QPalette::WindowText);
-}
-bool isGreen(const QColor& c) { return c.green() > 2 * c.red() && c.green() > 2 * c.blue(); }
-bool isRed(const QColor& c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
-
-struct Machine {
-  const char* listing;
-  const char* csrutil;
-  const char* defaults;
-};
-
-void answer(Harness& h, const Machine& m) {
-  h.shell.answerProbe(m.listing ? fixture(m.listing) : std::string(), "mini.local\n", "10.14.6\n",
-                      "18G103\n", m.csrutil, m.defaults);
-}
-
-TEST(StatusProbe, ReadyMachinePaintsBothIndicatorsGreen) {
-  Harness h;
-  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
-  ::testing::internal::CaptureStdout();
-  h.controller.viewDidLoad();
-  const std::string out = ::testing::internal::GetCapturedStdout();
-
-  const std::string edid = testing::hexOf(fixture("edid/DEL-4048-128.bin"));
-  EXPECT_EQ(out, edid + "\n");
-  EXPECT_EQ(h.state.DisplayVendorID, "4268");
-  EXPECT_EQ(h.state.DisplayProductID, "16456");
-  EXPECT_EQ(h.state.IODisplayEDID, edid);
-  EXPECT_EQ(h.state.osVersion, "10.14.6");
-  EXPECT_TRUE(h.state.sipStat);
-  EXPECT_TRUE(h.state.dreOpen);
-  ASSERT_TRUE(h.state.btnImg);
-  EXPECT_EQ(h.state.btnImg->name(), "green");
-
-  EXPECT_EQ(h.text("hostNameLab"), "mini.local\n");
-  EXPECT_EQ(h.text("osVerLab"), "10.14.6（18G103） \n");
-  EXPECT_EQ(h.text("sipStatusLab"), "已关闭");
-  EXPECT_EQ(h.text("drStatusLab"), "已开启");
-  EXPECT_TRUE(isGreen(textColor(h, "sipStatusLab")));
-  EXPECT_TRUE(isGreen(textColor(h, "drStatusLab")));
-  EXPECT_EQ(h.imageOf("sipImgBtn"), "green");
-  EXPECT_EQ(h.imageOf("drImgBtn"), "green");
-  EXPECT_TRUE(h.hidden("sipOpenBtn"));
-  EXPECT_TRUE(h.hidden("openDrBtn"));
-  EXPECT_FALSE(h.enabled("backGroundText"));
-  EXPECT_EQ(h.find<QLineEdit>("xx")->placeholderText().toStdString(), "输入分辨率");
-  EXPECT_EQ(h.find<QLineEdit>("yy")->placeholderText().toStdString(), "输入分辨率");
-}
-
-TEST(StatusProbe, UnreadyMachinesPaintRedAndKeepTheActionButtons) {
-  const Machine machines[] = {
-      {"ioreg/depth11-PHL-8c3-256.txt", kSipEnabled, "0\n"},
-      {"ioreg/depth11-DEL-40b6-384.txt", kSipCustom, ""},  // preference absent
-      {nullptr, "", ""},                                   // no tools at all
-  };
-  for (const Machine& m : machines) {
-    Harness h;
-    answer(h, m);
-    h.controller.viewDidLoad();
-    SCOPED_TRACE(m.csrutil);
-    EXPECT_FALSE(h.state.sipStat);
-    EXPECT_FALSE(h.state.dreOpen);
-    ASSERT_TRUE(h.state.btnImg);
-    EXPECT_EQ(h.state.btnImg->name(), "red");
-    EXPECT_EQ(h.text("sipStatusLab"), "未关闭");
-    EXPECT_EQ(h.text("drStatusLab"), "未开启");
-    EXPECT_TRUE(isRed(textColor(h, "sipStatusLab")));
-    EXPECT_TRUE(isRed(textColor(h, "drStatusLab")));
-    EXPECT_EQ(h.imageOf("sipImgBtn"), "red");
-    EXPECT_EQ(h.imageOf("drImgBtn"), "red");
-    EXPECT_FALSE(h.hidden("sipOpenBtn"));
-    EXPECT_FALSE(h.hidden("openDrBtn"));
-    EXPECT_FALSE(h.enabled("backGroundText"));
-  }
-}
-
-TEST(StatusProbe, DisplayAtDepthElevenAndLargeEdids) {
-  Harness h;
-  answer(h, {"ioreg/depth11-DEL-40b6-384.txt", kSipDisabled, "1\n"});
-  h.controller.checkOSinfo();
-  EXPECT_EQ(h.state.DisplayVendorID, "4268");
-  EXPECT_EQ(h.state.DisplayProductID, "16566");
-  EXPECT_EQ(h.state.IODisplayEDID, testing::hexOf(fixture("edid/DEL-40b6-384.bin")));
-  EXPECT_EQ(h.state.IODisplayEDID.size(), 768u);
-}
-
-TEST(StatusProbe, TwoDisplaysLeaveBothIdsAndTheLastEdid) {
-  Harness h;
-  answer(h, {"ioreg/two-displays.txt", kSipDisabled, "1\n"});
-  h.controller.checkOSinfo();
-  EXPECT_EQ(h.state.DisplayVendorID, "12462\n19501");
-  EXPECT_EQ(h.state.DisplayProductID, "0\n38294");
-  EXPECT_EQ(h.state.IODisplayEDID, testing::hexOf(fixture("edid/SAM-9596-256.bin")));
-}
-
-TEST(StatusProbe, RunsTheEightCommandsInOrderOnce) {
-  Harness h;
-  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
-  h.controller.viewDidLoad();
-  EXPECT_EQ(h.shell.calls,
-            (std::vector<std::string>{
-                "ioreg -l | grep DisplayVendorID", "ioreg -l | grep DisplayProductID",
-                "ioreg -lw0 | grep IODisplayEDID", "hostname",
-                "defaults read /System/Library/CoreServices/SystemVersion.plist ProductVersion",
-                "defaults read /System/Library/CoreServices/SystemVersion.plist "
-                "ProductBuildVersion",
-                "csrutil status",
-                "/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
-                "DisplayResolutionEnabled"}));
-}
-
-TEST(StatusProbe, SecondRunRepaintsButNeverShowsAHiddenButtonAgain) {
-  Harness h;
-  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
-  h.controller.checkOSinfo();
-  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipEnabled, "0\n"});
-  h.controller.checkOSinfo();
-  EXPECT_FALSE(h.state.sipStat);
-  EXPECT_FALSE(h.state.dreOpen);
-  EXPECT_EQ(h.text("sipStatusLab"), "未关闭");
-  EXPECT_EQ(h.text("drStatusLab"), "未开启");
-  EXPECT_EQ(h.imageOf("drImgBtn"), "red");
-  EXPECT_TRUE(h.hidden("sipOpenBtn"));
-  EXPECT_TRUE(h.hidden("openDrBtn"));
+  EXPECT_EQ(versionLabel("10.14.6", "18G103\n"), "10.14.6（18G103） \n");
+  EXPECT_EQ(versionLabel("", ""), "（） \n");
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::status

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "surface.h"
+#include "app/surface.h"
+#include "override/override_file.h"
 
-namespace crispen {
-
-inline constexpr const char* kOverridesDirectory =
-    "/System/Library/Displays/Contents/Resources/Overrides";
+namespace crispen::app {
 
 struct AppState {
   // DisplayResolutionEnabled was found on by the last probe.
@@ -25,7 +23,7 @@ struct AppState {
   // SIP was found disabled by the last probe.
   bool sipStat = false;
   // The system's display overrides directory.
-  std::string filePath = kOverridesDirectory;
+  std::string filePath = override::kOverridesDirectory;
   // The temporary vendor folder and override file the HiDPI flow builds.
   std::string mkDirPath;
   // The status picture the probe chose last.
@@ -41,4 +39,4 @@ struct AppState {
   std::string tmpFileContent;
 };
 
-}  // namespace crispen
+}  // namespace crispen::app

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "doubles.h"
-#include "expected_rendering.h"
+#include "support/doubles.h"
+#include "resolutions/expected_rendering.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 class Texts {
@@ -106,13 +106,13 @@ TEST(ListProperty, RandomEditsKeepTheListsRules) {
     const std::size_t alertsBefore = h.alerts.alerts.size();
     h.setText("xx", w);
     h.setText("yy", hgt);
-    ::testing::internal::CaptureStdout();
+    h.diagnostics.str("");
     if (adding) {
       h.controller.addResolving();
     } else {
       h.controller.delBtnAct();
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = h.diagnostics.str();
 
     if (alert) {
       ++alerted;
@@ -156,4 +156,4 @@ TEST(ListProperty, RandomEditsKeepTheListsRules) {
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

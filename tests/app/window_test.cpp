@@ -8,12 +8,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "doubles.h"
+#include "support/doubles.h"
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
-using testing::Harness;
+using testkit::Harness;
 
 TEST(Window, HasEveryOutletAsTheRightKindOfControl) {
   Harness h;
@@ -104,9 +104,9 @@ TEST(Window, LongestLogIsVisibleWithoutScrollingAtTheDefaultSize) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::app
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
 TEST(Window, EachButtonSendsItsAction) {
@@ -122,7 +122,7 @@ TEST(Window, EachButtonSendsItsAction) {
       {"sipOpenBtn", nullptr},                       // the guidance, checked below
   };
   for (const Case& c : cases) {
-    testing::Harness h;
+    testkit::Harness h;
     h.find<QAbstractButton>(c.button)->click();
     ASSERT_EQ(h.alerts.alerts.size(), 1u) << c.button;
     if (c.alertBody) {
@@ -134,4 +134,4 @@ TEST(Window, EachButtonSendsItsAction) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::app

@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "seams.h"
+#include "app/seams.h"
 
-namespace crispen {
+namespace crispen::app {
 namespace {
 
 struct Seen {
@@ -55,4 +55,4 @@ TEST(MessageBox, EmptyTextsStayEmptyAndEscapeClosesIt) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::app

@@ -29,17 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "app_state.h"
-#include "main_window.h"
-#include "script_runner.h"
-#include "seams.h"
-#include "shell.h"
-#include "surface.h"
-#include "view_controller.h"
+#include "app/application.h"
+#include "app/surface.h"
 
 namespace {
 
-using crispen::AppState;
+using crispen::app::AppState;
 
 bool json = false;
 
@@ -54,7 +49,7 @@ void say(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
 // Alerts would wait for a person; here each is reported and counts as
 // dismissed at once.
-class PrintingAlerts final : public crispen::Alerts {
+class PrintingAlerts final : public crispen::app::Alerts {
  public:
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string& btnText) override {
@@ -70,13 +65,11 @@ class PrintingAlerts final : public crispen::Alerts {
 };
 
 struct Driver {
-  AppState state;
-  crispen::PosixShell shell;
-  crispen::OsascriptRunner scripts{shell};
   PrintingAlerts alerts;
-  crispen::SystemClock clock;
-  crispen::MainWindow window;
-  crispen::ViewController controller{window, state, shell, scripts, alerts, clock};
+  crispen::app::Application application{&alerts};
+  crispen::app::MainWindow& window = application.window();
+  crispen::app::ViewController& controller = application.controller();
+  AppState& state = application.state();
 
   QWidget* find(const std::string& name) { return window.findChild<QWidget*>(q(name)); }
 
@@ -96,7 +89,7 @@ struct Driver {
     }
     QJsonObject images;
     for (const char* n : {"sipImgBtn", "drImgBtn"}) {
-      images[n] = find(n)->property(crispen::kImageNameProperty).toString();
+      images[n] = find(n)->property(crispen::app::kImageNameProperty).toString();
     }
     QJsonObject colors;
     for (const char* n : {"sipStatusLab", "drStatusLab"}) {
@@ -246,7 +239,7 @@ int main(int argc, char** argv) {
   Driver d;
   d.window.resize(d.window.sizeHint());
   if (!json) say("== Crispen starts (the status probe runs) ==");
-  d.controller.viewDidLoad();
+  d.application.load();
   if (json) emitJson({{"event", "loaded"}});
   if (!json) {
     say("  host name: " + d.text("hostNameLab").substr(0, d.text("hostNameLab").find('\n')) +

@@ -1,8 +1,8 @@
-#include "script_runner.h"
+#include "exec/script_runner.h"
 
 #include <gtest/gtest.h>
 
-namespace crispen {
+namespace crispen::exec {
 namespace {
 
 // Records the program and its arguments exactly, and exits with `status`.
@@ -45,4 +45,4 @@ TEST(OsascriptRunner, TrueExactlyWhenOsascriptExitsWithZero) {
 }
 
 }  // namespace
-}  // namespace crispen
+}  // namespace crispen::exec

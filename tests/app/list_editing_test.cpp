@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "doubles.h"
-#include "expected_rendering.h"
+#include "support/doubles.h"
+#include "resolutions/expected_rendering.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 const std::string kTitle = "错误提示";
@@ -30,13 +30,13 @@ class ListEditing : public ::testing::Test {
   std::string run(Action action, const std::string& w, const std::string& hgt) {
     h.setText("xx", w);
     h.setText("yy", hgt);
-    ::testing::internal::CaptureStdout();
+    h.diagnostics.str("");
     if (action == Action::add) {
       h.controller.addResolving();
     } else {
       h.controller.delBtnAct();
     }
-    return ::testing::internal::GetCapturedStdout();
+    return h.diagnostics.str();
   }
   std::string add(const std::string& w, const std::string& hgt) { return run(Action::add, w, hgt); }
   std::string remove(const std::string& w, const std::string& hgt) {
@@ -235,11 +235,11 @@ TEST_F(ListEditing, TheWindowsButtonsRunTheActions) {
 
   h.setText("xx", "1920");
   h.setText("yy", "1080");
-  ::testing::internal::CaptureStdout();
+  h.diagnostics.str("");
   h.find<QAbstractButton>("delScernBtn")->click();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(h.diagnostics.str(), "");
   EXPECT_TRUE(h.state.scernList.empty());
 }
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

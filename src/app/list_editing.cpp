@@ -1,12 +1,12 @@
 #include <algorithm>
-#include <iostream>
 
-#include "rendering.h"
-#include "texts.h"
-#include "validation.h"
-#include "view_controller.h"
+#include "resolutions/rendering.h"
+#include "resolutions/texts.h"
+#include "resolutions/validation.h"
+#include "texts/alert_texts.h"
+#include "app/view_controller.h"
 
-namespace crispen {
+namespace crispen::app {
 
 bool ViewController::checkScernList(const std::string& value) const {
   return resolutions::checkScernList(state_.scernList, value);
@@ -35,18 +35,18 @@ const char* typedProblem(const std::string& width, const std::string& height) {
 void ViewController::addResolving() {
   using namespace resolutions;
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(kAlertTitle, problem, kAlertButton);
+    messageBox(texts::kErrorTitle, problem, texts::kOkButton);
     return;
   }
   // A dimension past 32 bits would turn into a corrupt entry of the override
   // file, so it is refused here like any other wrong input.
   if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
-    messageBox(kAlertTitle, kWrongInput, kAlertButton);
+    messageBox(texts::kErrorTitle, kWrongInput, texts::kOkButton);
     return;
   }
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
   if (checkScernList(resolution)) {
-    messageBox(kAlertTitle, duplicateMessage(resolution), kAlertButton);
+    messageBox(texts::kErrorTitle, duplicateMessage(resolution), texts::kOkButton);
     return;
   }
   state_.scernList.push_back(resolution);
@@ -61,7 +61,7 @@ void ViewController::delBtnAct() {
   using namespace resolutions;
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(kAlertTitle, problem, kAlertButton);
+    messageBox(texts::kErrorTitle, problem, texts::kOkButton);
     return;
   }
   if (checkScernList(resolution)) {
@@ -73,7 +73,7 @@ void ViewController::delBtnAct() {
   } else {
     xx.setStringValue("");
     yy.setStringValue("");
-    std::cout << kNotListed << '\n' << std::flush;
+    diagnose(kNotListed);
   }
 }
 
@@ -85,4 +85,4 @@ void ViewController::reRaw() {
   osInfo.setStringValue(resolutions::renderedList(state_.scernList));
 }
 
-}  // namespace crispen
+}  // namespace crispen::app

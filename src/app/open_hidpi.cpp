@@ -1,0 +1,146 @@
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/view_controller.h"
+#include "exec/text.h"
+#include "override/hidpi_flow.h"
+#include "override/installation.h"
+#include "override/override_file.h"
+#include "override/override_texts.h"
+#include "override/scale_resolution.h"
+#include "texts/alert_texts.h"
+
+namespace crispen::app {
+namespace {
+
+// The five controls a press of the HiDPI button must not see used while it
+// runs: disabled for the guard's lifetime, enabled again however the press
+// ends.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(ViewController& c) : c_(c) { set(false); }
+  ~ControlsDisabled() { set(true); }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  void set(bool enabled) {
+    c_.addScernBtn.setEnabled(enabled);
+    c_.delScernBtn.setEnabled(enabled);
+    c_.xx.setEnabled(enabled);
+    c_.yy.setEnabled(enabled);
+    c_.openHidpiBtn.setEnabled(enabled);
+  }
+  ViewController& c_;
+};
+
+}  // namespace
+
+void ViewController::openHidpiAct() {
+  using namespace override;
+  AppState& s = state_;
+
+  openHidpiBtn.setEnabled(false);
+  const auto refuse = [this](const std::string& body) {
+    messageBox(texts::kErrorTitle, body, texts::kOkButton);
+    openHidpiBtn.setEnabled(true);
+  };
+  if (!s.sipStat) return refuse(kSipOnBody);
+  if (!s.dreOpen) return refuse(kDrOffBody);
+  if (s.scernList.empty()) return refuse(kNoResolutionBody);
+  // Folder and file names are made from the IDs; without one readable
+  // display there is nothing to name, so stop before anything changes.
+  const std::optional<DisplayIds> ids = displayIds(s.DisplayVendorID, s.DisplayProductID);
+  if (!ids) return refuse(*displayIdProblem(s.DisplayVendorID, s.DisplayProductID));
+
+  const ControlsDisabled busy(*this);
+
+  osInfo.setStringValue("");
+  appendLog(kWelcome);
+  appendLog(kTimeLabel);
+  appendLog(logTime(clock_.now()) + "\n");
+
+  const std::string edid = syncShell(edidCommand(s.IODisplayEDID)).output;
+  if (exec::trimmed(edid).empty()) {
+    // An empty <data> would override the display's EDID with nothing.
+    messageBox(texts::kErrorTitle, kNoEdidBody, texts::kOkButton);
+    return;
+  }
+  appendLog(kEdidDone);
+  appendLog(idLine(kVendorLabel, ids->vendorText));
+  appendLog(idLine(kProductLabel, ids->productText));
+  appendLog(kResolutionLabel);
+  // The list goes into the log in one append: the field lays out all of its
+  // text on every write, so one write per resolution would make a long list
+  // cost the square of its length. The text is the same.
+  std::string listed;
+  for (const std::string& resolution : s.scernList) listed += resolution + kResolutionSeparator;
+  appendLog(listed);
+  appendLog(kCreatingTmp);
+  if (writeOverrideFile(*ids, edid)) installOverride(*ids);
+}
+
+bool ViewController::writeOverrideFile(const override::DisplayIds& ids, const std::string& edid) {
+  using namespace override;
+  AppState& s = state_;
+
+  // A fresh folder only this user can enter, so nobody can plant or swap
+  // what is then copied as administrator; it is empty by construction, so no
+  // earlier run's leftovers need removing. It stays after the run.
+  const std::optional<std::string> folder = makePrivateFolder();
+  bool ready = false;
+  if (folder) {
+    s.mkDirPath = vendorFolderPath(*folder, ids.vendor);
+    s.mkFilePath = productFilePath(s.mkDirPath, ids.product);
+    ready = makeVendorFolder(s.mkDirPath);
+  } else {
+    s.mkDirPath.clear();
+    s.mkFilePath.clear();
+  }
+
+  appendLog(kWritingFile);
+
+  std::vector<std::string> elements;
+  elements.reserve(s.scernList.size());
+  for (const std::string& resolution : s.scernList) {
+    elements.push_back(scaleResolutionData(resolution));
+  }
+  s.tmpFileContent = fileText(ids.productText, ids.vendorText, edid, elements);
+
+  if (!ready || !writeFileAtomically(s.mkFilePath, s.tmpFileContent)) {
+    messageBox(texts::kErrorTitle, kWriteFailedBody, texts::kOkButton);
+    return false;
+  }
+  return true;
+}
+
+void ViewController::installOverride(const override::DisplayIds& ids) {
+  using namespace override;
+  AppState& s = state_;
+  appendLog(kInstalling);
+
+  s.scriptCode = copySource(s.mkDirPath, s.filePath);
+  diagnose(s.scriptCode);
+  if (needsRemount(s.osVersion)) s.scriptCode = copySource1015(s.mkDirPath, s.filePath);
+  // The runner's answer is not trusted either way: what counts is the file.
+  (void)executeAppleScript(s.scriptCode);
+
+  // A file left by an earlier run must not pass for this run's copy, so the
+  // installed file has to hold exactly what this run wrote.
+  if (fileHolds(installedFilePath(s.filePath, ids.vendor, ids.product), s.tmpFileContent)) {
+    appendLog(kInstalled);
+    s.scernList.clear();
+  } else {
+    messageBox(kInstallFailedTitle, kInstallFailedBody, texts::kOkButton);
+  }
+}
+
+std::string ViewController::scaleResolutionData(const std::string& resolution) {
+  using namespace override;
+  const std::string core = entryCore(syncShell(entryCommand(resolution)).output);
+  diagnose(core);
+  return element(core);
+}
+
+}  // namespace crispen::app

@@ -1,0 +1,171 @@
+// The start-up status probe: its parsers on real macOS output, and the
+// probe painting the real window from a Shell double.
+#include "status/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "support/doubles.h"
+
+namespace crispen {
+namespace {
+
+using testkit::fixture;
+using testkit::Harness;
+
+const char* kSipEnabled = "System Integrity Protection status: enabled.\n";
+const char* kSipDisabled = "System Integrity Protection status: disabled.\n";
+const char* kSipCustom =
+    "System Integrity Protection status: unknown (Custom Configuration).\n\nConfiguration:\n"
+    "\tApple Internal: disabled\n\tKext Signing: disabled\n\tFilesystem Protections: disabled\n"
+    "\tDebugging Restrictions: disabled\n\tDTrace Restrictions: disabled\n"
+    "\tNVRAM Protections: disabled\n\tBaseSystem Verification: enabled\n\n"
+    "This is an unsupported configuration, likely to break in the future and leave your machine "
+    "in an unknown state.\n";
+
+// Listings of the I/O registry as `ioreg -l` prints them, with the display
+// at a given depth of the tree, built from real EDIDs.
+struct Listing {
+  const char* file;
+  const char* edidFile;
+  const char* vendor;
+  const char* product;
+};
+const Listing kListings[] = {
+    {"ioreg/depth8-DEL-4048-128.txt", "edid/DEL-4048-128.bin", "4268", "16456"},
+    {"ioreg/depth8-APP-c106-128.txt", "edid/APP-c106-128.bin", "1552", "49414"},
+    {"ioreg/depth11-PHL-8c3-256.txt", "edid/PHL-8c3-256.bin", "16652", "2243"},
+    {"ioreg/depth11-DEL-40b6-384.txt", "edid/DEL-40b6-384.bin", "4268", "16566"},
+};
+QColor textColor(Harness& h, const char* name) {
+  return h.find<QWidget>(name)->palette().color(QPalette::WindowText);
+}
+bool isGreen(const QColor& c) { return c.green() > 2 * c.red() && c.green() > 2 * c.blue(); }
+bool isRed(const QColor& c) { return c.red() > 2 * c.green() && c.red() > 2 * c.blue(); }
+
+struct Machine {
+  const char* listing;
+  const char* csrutil;
+  const char* defaults;
+};
+
+void answer(Harness& h, const Machine& m) {
+  h.shell.answerProbe(m.listing ? fixture(m.listing) : std::string(), "mini.local\n", "10.14.6\n",
+                      "18G103\n", m.csrutil, m.defaults);
+}
+
+TEST(StatusProbe, ReadyMachinePaintsBothIndicatorsGreen) {
+  Harness h;
+  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
+  h.diagnostics.str("");
+  h.controller.viewDidLoad();
+  const std::string out = h.diagnostics.str();
+
+  const std::string edid = testkit::hexOf(fixture("edid/DEL-4048-128.bin"));
+  EXPECT_EQ(out, edid + "\n");
+  EXPECT_EQ(h.state.DisplayVendorID, "4268");
+  EXPECT_EQ(h.state.DisplayProductID, "16456");
+  EXPECT_EQ(h.state.IODisplayEDID, edid);
+  EXPECT_EQ(h.state.osVersion, "10.14.6");
+  EXPECT_TRUE(h.state.sipStat);
+  EXPECT_TRUE(h.state.dreOpen);
+  ASSERT_TRUE(h.state.btnImg);
+  EXPECT_EQ(h.state.btnImg->name(), "green");
+
+  EXPECT_EQ(h.text("hostNameLab"), "mini.local\n");
+  EXPECT_EQ(h.text("osVerLab"), "10.14.6（18G103） \n");
+  EXPECT_EQ(h.text("sipStatusLab"), "已关闭");
+  EXPECT_EQ(h.text("drStatusLab"), "已开启");
+  EXPECT_TRUE(isGreen(textColor(h, "sipStatusLab")));
+  EXPECT_TRUE(isGreen(textColor(h, "drStatusLab")));
+  EXPECT_EQ(h.imageOf("sipImgBtn"), "green");
+  EXPECT_EQ(h.imageOf("drImgBtn"), "green");
+  EXPECT_TRUE(h.hidden("sipOpenBtn"));
+  EXPECT_TRUE(h.hidden("openDrBtn"));
+  EXPECT_FALSE(h.enabled("backGroundText"));
+  EXPECT_EQ(h.find<QLineEdit>("xx")->placeholderText().toStdString(), "输入分辨率");
+  EXPECT_EQ(h.find<QLineEdit>("yy")->placeholderText().toStdString(), "输入分辨率");
+}
+
+TEST(StatusProbe, UnreadyMachinesPaintRedAndKeepTheActionButtons) {
+  const Machine machines[] = {
+      {"ioreg/depth11-PHL-8c3-256.txt", kSipEnabled, "0\n"},
+      {"ioreg/depth11-DEL-40b6-384.txt", kSipCustom, ""},  // preference absent
+      {nullptr, "", ""},                                   // no tools at all
+  };
+  for (const Machine& m : machines) {
+    Harness h;
+    answer(h, m);
+    h.controller.viewDidLoad();
+    SCOPED_TRACE(m.csrutil);
+    EXPECT_FALSE(h.state.sipStat);
+    EXPECT_FALSE(h.state.dreOpen);
+    ASSERT_TRUE(h.state.btnImg);
+    EXPECT_EQ(h.state.btnImg->name(), "red");
+    EXPECT_EQ(h.text("sipStatusLab"), "未关闭");
+    EXPECT_EQ(h.text("drStatusLab"), "未开启");
+    EXPECT_TRUE(isRed(textColor(h, "sipStatusLab")));
+    EXPECT_TRUE(isRed(textColor(h, "drStatusLab")));
+    EXPECT_EQ(h.imageOf("sipImgBtn"), "red");
+    EXPECT_EQ(h.imageOf("drImgBtn"), "red");
+    EXPECT_FALSE(h.hidden("sipOpenBtn"));
+    EXPECT_FALSE(h.hidden("openDrBtn"));
+    EXPECT_FALSE(h.enabled("backGroundText"));
+  }
+}
+
+TEST(StatusProbe, DisplayAtDepthElevenAndLargeEdids) {
+  Harness h;
+  answer(h, {"ioreg/depth11-DEL-40b6-384.txt", kSipDisabled, "1\n"});
+  h.controller.checkOSinfo();
+  EXPECT_EQ(h.state.DisplayVendorID, "4268");
+  EXPECT_EQ(h.state.DisplayProductID, "16566");
+  EXPECT_EQ(h.state.IODisplayEDID, testkit::hexOf(fixture("edid/DEL-40b6-384.bin")));
+  EXPECT_EQ(h.state.IODisplayEDID.size(), 768u);
+}
+
+TEST(StatusProbe, TwoDisplaysLeaveBothIdsAndTheLastEdid) {
+  Harness h;
+  answer(h, {"ioreg/two-displays.txt", kSipDisabled, "1\n"});
+  h.controller.checkOSinfo();
+  EXPECT_EQ(h.state.DisplayVendorID, "12462\n19501");
+  EXPECT_EQ(h.state.DisplayProductID, "0\n38294");
+  EXPECT_EQ(h.state.IODisplayEDID, testkit::hexOf(fixture("edid/SAM-9596-256.bin")));
+}
+
+TEST(StatusProbe, RunsTheEightCommandsInOrderOnce) {
+  Harness h;
+  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
+  h.controller.viewDidLoad();
+  EXPECT_EQ(h.shell.calls,
+            (std::vector<std::string>{
+                "ioreg -l | grep DisplayVendorID", "ioreg -l | grep DisplayProductID",
+                "ioreg -lw0 | grep IODisplayEDID", "hostname",
+                "defaults read /System/Library/CoreServices/SystemVersion.plist ProductVersion",
+                "defaults read /System/Library/CoreServices/SystemVersion.plist "
+                "ProductBuildVersion",
+                "csrutil status",
+                "/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
+                "DisplayResolutionEnabled"}));
+}
+
+TEST(StatusProbe, SecondRunRepaintsButNeverShowsAHiddenButtonAgain) {
+  Harness h;
+  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
+  h.controller.checkOSinfo();
+  answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipEnabled, "0\n"});
+  h.controller.checkOSinfo();
+  EXPECT_FALSE(h.state.sipStat);
+  EXPECT_FALSE(h.state.dreOpen);
+  EXPECT_EQ(h.text("sipStatusLab"), "未关闭");
+  EXPECT_EQ(h.text("drStatusLab"), "未开启");
+  EXPECT_EQ(h.imageOf("drImgBtn"), "red");
+  EXPECT_TRUE(h.hidden("sipOpenBtn"));
+  EXPECT_TRUE(h.hidden("openDrBtn"));
+}
+
+}  // namespace
+}  // namespace crispen

@@ -1,0 +1,140 @@
+// Test helpers that need only the core: doubles of the process seams, the
+// fixtures (real EDIDs and registry listings), scratch folders, the 16-byte
+// scale-resolution record and a property-list reader for written files.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exec/script_runner.h"
+#include "exec/shell.h"
+
+namespace crispen::testkit {
+
+using exec::ShellResult;
+
+// Answers command lines from a table (keyed by the command text, without the
+// LANG export that syncShell(command) puts in front) and programs run
+// directly (keyed by path and arguments joined by spaces). Anything else
+// goes to `fallback` when set, or gives (127, "").
+class FakeShell : public exec::Shell {
+ public:
+  using exec::Shell::syncShell;
+
+  std::map<std::string, ShellResult> commands;
+  std::map<std::string, ShellResult> programs;
+  exec::Shell* fallback = nullptr;
+
+  // Every call, as its command text or as "path arg1 arg2 ...".
+  std::vector<std::string> calls;
+
+  ShellResult syncShell(const std::string& shellPath,
+                        const std::optional<std::vector<std::string>>& arguments) override;
+
+  // Output lines answering the eight probe commands.
+  void answerProbe(const std::string& ioregListing, const std::string& hostName,
+                   const std::string& version, const std::string& build,
+                   const std::string& csrutil, const std::string& defaultsOutput);
+};
+
+// Answers every source with `answer`, or with `handler` when set; records
+// the sources.
+class FakeScripts : public exec::ScriptRunner {
+ public:
+  bool answer = false;
+  std::function<bool(const std::string&)> handler;
+  std::vector<std::string> sources;
+  bool executeAppleScript(const std::string& code) override {
+    sources.push_back(code);
+    return handler ? handler(code) : answer;
+  }
+};
+
+// A fixture file's bytes (tests/fixtures/...).
+std::string fixture(const std::string& relativePath);
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// The lines of `text` that hold `needle`, each ended by a line feed (what
+// grep keeps).
+std::string grepped(const std::string& text, const std::string& needle);
+// The override file the program must write for those IDs (decimal text),
+// the EDID's wrapped base64 and the scale-resolution records (base64 of the
+// 16-byte records, one per listed resolution).
+std::string expectedOverride(const std::string& productId, const std::string& vendorId,
+                             const std::string& edidBase64Wrapped,
+                             const std::vector<std::string>& records);
+// Lowercase hexadecimal of bytes.
+std::string hexOf(const std::string& bytes);
+
+
+// Limits the size of files this process (and its children) may write, so
+// that a write fails part-way even for root.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_;
+};
+
+// One entry of tests/fixtures/edid/manifest.json.
+struct EdidSample {
+  std::string file;
+  int size = 0;
+  std::uint32_t vendorId = 0;
+  std::uint32_t productId = 0;
+  std::string vendorHex, productHex, hex, base64Wrapped;
+  std::string bytes;  // the .bin file
+};
+const std::vector<EdidSample>& edidSamples();
+const EdidSample& edidSample(const std::string& file);
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Removes the private folder (the parent of `mkDirPath`) a run made.
+void removeRunFolder(const std::string& mkDirPath);
+
+void writeFile(const std::string& path, const std::string& content);
+// Permission bits of a path, or -1 when it does not exist.
+int modeOf(const std::string& path);
+// Names in a folder, sorted.
+std::vector<std::string> entriesOf(const std::string& folder);
+
+// Strict base64 decoding; none when the text is not valid base64.
+std::optional<std::string> fromBase64(const std::string& text);
+// The record a resolution must decode to.
+std::string record(std::uint32_t width, std::uint32_t height);
+
+// What a property-list parser makes of an override file.
+struct ParsedOverride {
+  std::vector<std::string> keys;  // in file order
+  std::optional<std::uint64_t> productId, vendorId;
+  std::optional<std::string> edid;
+  std::optional<std::vector<std::string>> scaleResolutions;  // data items
+  bool allDataItems = true;
+};
+std::optional<ParsedOverride> parseOverride(const std::string& xml);
+
+}  // namespace crispen::testkit
