@@ -1,0 +1,25 @@
+// The display picker's entries and the note about displays that one
+// override file would cover together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "displays/discovery.h"
+
+namespace crispen::displays {
+
+// "<name> — <vendor hex>:<product hex> — <width>×<height>", e.g.
+// "DELL U2312HM — 10ac:4073 — 1920×1080"; the size part is left out when the
+// native size is unknown, and kBuiltInMark follows for a built-in panel.
+// IDs in lowercase hex without leading zeros.
+std::string pickerLabel(const Display& display);
+
+// Empty when no two displays have both the same vendor and the same product
+// ID. Otherwise one activity-log line per such group, in the order the
+// groups first appear:
+// "共用配置文件：<name>、<name>（<vendor hex>:<product hex>）<body>  ✌️\n",
+// naming every display of the group in list order.
+std::string sharedOverrideNote(const std::vector<Display>& displays);
+
+}  // namespace crispen::displays
