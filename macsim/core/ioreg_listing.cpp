@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 namespace macsim {
@@ -101,6 +102,18 @@ Chain gpuChain(int depth, int index) {
   while (static_cast<int>(c.objects.size()) > std::max(wanted, 0))
     c.objects.erase(c.objects.begin());
   return c;
+}
+
+std::string clipped(const std::string& listing, int width) {
+  if (width <= 0) return listing;
+  std::string out;
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (static_cast<int>(line.size()) > width) line.resize(static_cast<std::size_t>(width));
+    out += line + "\n";
+  }
+  return out;
 }
 
 class Printer {
@@ -239,6 +252,74 @@ std::string ioregListing(const std::vector<RegistryDisplay>& displays, bool prop
   resources->properties = {{"IOKit", quoted("IOService")}, {"IOResourceMatched", "Yes"}};
 
   return Printer(properties).print(root);
+}
+
+ToolRun runIoreg(const std::vector<std::string>& args, const Host& host, int terminalWidth) {
+  bool properties = false;
+  int width = terminalWidth;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+      return {1, "", "usage: ioreg [-l] [-w width]\n"};
+    }
+    for (std::size_t k = 1; k < a.size(); ++k) {
+      if (a[k] == 'l') {
+        properties = true;
+      } else if (a[k] == 'w') {
+        std::string number = a.substr(k + 1);
+        if (number.empty() && i + 1 < args.size()) number = args[++i];
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+          return {1, "", "ioreg: -w needs a width\nusage: ioreg [-l] [-w width]\n"};
+        }
+        width = std::stoi(number);
+        break;
+      } else {
+        return {
+            1, "",
+            std::string("ioreg: illegal option -- ") + a[k] + "\nusage: ioreg [-l] [-w width]\n"};
+      }
+    }
+  }
+  std::vector<RegistryDisplay> displays;
+  for (const Display& d : host.displays) {
+    const auto edid = readFile(d.edidPath);
+    if (!edid) return {1, "", "ioreg: cannot read the EDID " + d.edidPath + "\n"};
+    displays.push_back({*edid, d.depth});
+  }
+  return {0, clipped(ioregListing(displays, properties), width), ""};
+}
+
+ToolRun runCsrutil(const std::vector<std::string>& args, const Host& host) {
+  if (args.size() != 1 || args[0] != "status") {
+    return {64, "",
+            "usage: csrutil <command>\n"
+            "Modify the System Integrity Protection configuration. All configuration changes "
+            "apply to the entire machine.\n"
+            "Available commands:\n\n"
+            "    status\n"
+            "        Display the current configuration.\n"};
+  }
+  switch (host.sip) {
+    case Sip::enabled:
+      return {0, "System Integrity Protection status: enabled.\n", ""};
+    case Sip::disabled:
+      return {0, "System Integrity Protection status: disabled.\n", ""};
+    case Sip::custom:
+      return {0,
+              "System Integrity Protection status: unknown (Custom Configuration).\n\n"
+              "Configuration:\n"
+              "\tApple Internal: disabled\n"
+              "\tKext Signing: disabled\n"
+              "\tFilesystem Protections: disabled\n"
+              "\tDebugging Restrictions: enabled\n"
+              "\tDTrace Restrictions: enabled\n"
+              "\tNVRAM Protections: enabled\n"
+              "\tBaseSystem Verification: enabled\n\n"
+              "This is an unsupported configuration, likely to break in the future and leave "
+              "your machine in an unknown state.\n",
+              ""};
+  }
+  return {1, "", ""};
 }
 
 }  // namespace macsim

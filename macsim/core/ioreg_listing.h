@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
+#include "tool_run.h"
+
 namespace macsim {
 
 struct RegistryDisplay {
@@ -31,5 +34,10 @@ EdidIds edidIds(const std::string& edid);
 // start in column 49, at depth 8 in column 43.
 std::string ioregListing(const std::vector<RegistryDisplay>& displays, bool properties,
                          const std::string& model = "Macmini8,1");
+
+// `ioreg [-l] [-w N] ...`: the registry of `host`'s displays. `terminalWidth`
+// is the width of the terminal standard output goes to, or 0 for a pipe or
+// file; lines are clipped to it unless -w gives another width (-w0: never).
+ToolRun runIoreg(const std::vector<std::string>& args, const Host& host, int terminalWidth);
 
 }  // namespace macsim

@@ -1,4 +1,6 @@
 // macsim's csrutil: reports the simulated host's SIP state.
+#include "csrutil.h"
+
 #include "tool_main.h"
 
 int main(int argc, char** argv) {

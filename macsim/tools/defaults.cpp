@@ -1,5 +1,7 @@
 // macsim's defaults: reads and writes property lists. Needs no host
 // description: it works on whatever files it is given.
+#include "defaults.h"
+
 #include <cstdlib>
 
 #include "tool_main.h"

@@ -2,6 +2,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "ioreg_listing.h"
 #include "tool_main.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,6 @@
 // macsim's mount: `mount -uw /` makes a read-only system volume writable.
+#include "mount.h"
+
 #include "tool_main.h"
 
 int main(int argc, char** argv) {

@@ -7,12 +7,6 @@
 //          WAYLAND_DISPLAY, or Qt's offscreen platform), the host's
 //          prompt-answer decides, and without one the prompt counts as
 //          cancelled.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,7 +16,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +23,8 @@
 #include <vector>
 
 #include "applescript.h"
+#include "child_process.h"
 #include "host.h"
-
-extern char** environ;
 
 namespace {
 
@@ -88,76 +80,14 @@ bool askOnScreen(const std::string& command, int argc, char** argv) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-// Reads both pipes to their end at once, so that a child filling one of them
-// never blocks on the other.
-void drain(int outFd, int errFd, std::string* out, std::string* err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-  std::string* sinks[2] = {out, err};
-  int open = 2;
-  char buffer[8192];
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-}
-
-// Runs `/bin/sh -c command`; returns its exit status (128 + signal when
-// killed, 127 when it could not start).
+// Runs `/bin/sh -c command` with do shell script's search path; returns its
+// exit status (128 + signal when killed, 127 when it could not start).
 int runShell(const std::string& command, std::string* out, std::string* err) {
-  int o[2], e[2];
-  if (::pipe2(o, O_CLOEXEC) != 0) return 127;
-  if (::pipe2(e, O_CLOEXEC) != 0) {
-    ::close(o[0]);
-    ::close(o[1]);
-    return 127;
-  }
-  std::vector<std::string> env;
-  for (char** p = environ; p && *p; ++p) {
-    if (std::strncmp(*p, "PATH=", 5) != 0) env.emplace_back(*p);
-  }
-  env.emplace_back(kScriptPath);
-  std::vector<char*> envp;
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string c = command;
-  char sh[] = "/bin/sh", dashC[] = "-c";
-  char* argv[] = {sh, dashC, c.data(), nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, o[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, e[1], STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, sh, &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(o[1]);
-  ::close(e[1]);
-  if (rc != 0) {
-    ::close(o[0]);
-    ::close(e[0]);
-    return 127;
-  }
-  drain(o[0], e[0], out, err);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 127;
+  macsim::Spawned r =
+      macsim::spawnAndCollect({"/bin/sh", "-c", command}, macsim::environmentWith({kScriptPath}));
+  *out = std::move(r.out);
+  *err = std::move(r.err);
+  return r.status;
 }
 
 std::string trimmedEnd(std::string s) {

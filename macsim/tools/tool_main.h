@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host.h"
-#include "tools.h"
+#include "tool_run.h"
 
 namespace macsim {
 

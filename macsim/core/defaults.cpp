@@ -1,45 +1,21 @@
-#include "tools.h"
+#include "defaults.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
+#include <optional>
+#include <stdexcept>
 
-#include "ioreg_listing.h"
+#include "host.h"
+#include "plist_walk.h"
 
 namespace macsim {
 namespace {
-
-// ---- ioreg ----
-
-std::string clipped(const std::string& listing, int width) {
-  if (width <= 0) return listing;
-  std::string out;
-  std::istringstream in(listing);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (static_cast<int>(line.size()) > width) line.resize(static_cast<std::size_t>(width));
-    out += line + "\n";
-  }
-  return out;
-}
-
-// ---- defaults ----
-
-struct PlistDeleter {
-  void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 std::string timestampHeader() {
   using namespace std::chrono;
@@ -147,18 +123,10 @@ std::string formatValue(plist_t node, int indent, bool top) {
     }
     case PLIST_DICT: {
       std::string out = "{\n";
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      while (true) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        if (!value) break;
-        out += pad + "    " + nestedString(key ? key : "") + " = " +
-               formatValue(value, indent + 1, false) + ";\n";
-        free(key);
-      }
-      free(it);
+      forEachEntry(node, [&](const std::string& key, plist_t value) {
+        out += pad + "    " + nestedString(key) + " = " + formatValue(value, indent + 1, false) +
+               ";\n";
+      });
       return out + pad + "}";
     }
     default:
@@ -173,11 +141,7 @@ PlistPtr loadPlist(const std::string& path, bool* missing) {
     *missing = true;
     return nullptr;
   }
-  plist_t root = nullptr;
-  if (!bytes->empty()) {
-    plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root);
-  }
-  return PlistPtr(root);
+  return parsePlist(*bytes);
 }
 
 bool writeBinaryPlist(const std::string& path, plist_t root) {
@@ -257,74 +221,6 @@ const char* kDefaultsUsage =
 
 }  // namespace
 
-ToolRun runIoreg(const std::vector<std::string>& args, const Host& host, int terminalWidth) {
-  bool properties = false;
-  int width = terminalWidth;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-') {
-      return {1, "", "usage: ioreg [-l] [-w width]\n"};
-    }
-    for (std::size_t k = 1; k < a.size(); ++k) {
-      if (a[k] == 'l') {
-        properties = true;
-      } else if (a[k] == 'w') {
-        std::string number = a.substr(k + 1);
-        if (number.empty() && i + 1 < args.size()) number = args[++i];
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-          return {1, "", "ioreg: -w needs a width\nusage: ioreg [-l] [-w width]\n"};
-        }
-        width = std::stoi(number);
-        break;
-      } else {
-        return {
-            1, "",
-            std::string("ioreg: illegal option -- ") + a[k] + "\nusage: ioreg [-l] [-w width]\n"};
-      }
-    }
-  }
-  std::vector<RegistryDisplay> displays;
-  for (const Display& d : host.displays) {
-    const auto edid = readFile(d.edidPath);
-    if (!edid) return {1, "", "ioreg: cannot read the EDID " + d.edidPath + "\n"};
-    displays.push_back({*edid, d.depth});
-  }
-  return {0, clipped(ioregListing(displays, properties), width), ""};
-}
-
-ToolRun runCsrutil(const std::vector<std::string>& args, const Host& host) {
-  if (args.size() != 1 || args[0] != "status") {
-    return {64, "",
-            "usage: csrutil <command>\n"
-            "Modify the System Integrity Protection configuration. All configuration changes "
-            "apply to the entire machine.\n"
-            "Available commands:\n\n"
-            "    status\n"
-            "        Display the current configuration.\n"};
-  }
-  switch (host.sip) {
-    case Sip::enabled:
-      return {0, "System Integrity Protection status: enabled.\n", ""};
-    case Sip::disabled:
-      return {0, "System Integrity Protection status: disabled.\n", ""};
-    case Sip::custom:
-      return {0,
-              "System Integrity Protection status: unknown (Custom Configuration).\n\n"
-              "Configuration:\n"
-              "\tApple Internal: disabled\n"
-              "\tKext Signing: disabled\n"
-              "\tFilesystem Protections: disabled\n"
-              "\tDebugging Restrictions: enabled\n"
-              "\tDTrace Restrictions: enabled\n"
-              "\tNVRAM Protections: enabled\n"
-              "\tBaseSystem Verification: enabled\n\n"
-              "This is an unsupported configuration, likely to break in the future and leave "
-              "your machine in an unknown state.\n",
-              ""};
-  }
-  return {1, "", ""};
-}
-
 ToolRun runDefaults(const std::vector<std::string>& args, const std::string& home) {
   if (args.empty()) return {255, "", kDefaultsUsage};
   const std::string& verb = args[0];
@@ -373,53 +269,6 @@ ToolRun runDefaults(const std::vector<std::string>& args, const std::string& hom
     return {0, "", ""};
   }
   return {255, "", kDefaultsUsage};
-}
-
-ToolRun runMount(const std::vector<std::string>& args, const Host& host,
-                 const std::string& systemRoot) {
-  const char* usage =
-      "usage: mount [-dfrkuvw] [-o options] [-t external_type] special mount_point\n"
-      "       mount [-adfrkuvw] [-t external_type]\n"
-      "       mount [-dfrkuvw] special | mount_point\n";
-  if (args.empty()) {
-    const bool ro = host.systemStartsReadOnly();
-    return {0,
-            std::string("/dev/disk1s1 on / (apfs, local, ") + (ro ? "read-only, " : "") +
-                "journaled)\n/dev/disk1s2 on /System/Volumes/Data (apfs, local, journaled, "
-                "nobrowse)\n",
-            ""};
-  }
-  bool update = false, write = false;
-  std::vector<std::string> operands;
-  for (const std::string& a : args) {
-    if (a.size() > 1 && a[0] == '-') {
-      for (std::size_t k = 1; k < a.size(); ++k) {
-        if (a[k] == 'u')
-          update = true;
-        else if (a[k] == 'w')
-          write = true;
-        else
-          return {64, "", usage};
-      }
-    } else {
-      operands.push_back(a);
-    }
-  }
-  if (!(update && write) || operands.size() != 1 || operands[0] != "/") return {64, "", usage};
-  if (host.sip == Sip::enabled) {
-    // SIP keeps the system volume read-only whatever root asks for.
-    return {1, "", "mount_apfs: volume could not be mounted: Operation not permitted\n"};
-  }
-  std::error_code ec;
-  namespace fs = std::filesystem;
-  if (!fs::exists(systemRoot, ec)) return {0, "", ""};
-  for (auto it = fs::recursive_directory_iterator(systemRoot, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_symlink(ec)) continue;
-    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-  }
-  fs::permissions(systemRoot, fs::perms::owner_write, fs::perm_options::add, ec);
-  return {0, "", ""};
 }
 
 }  // namespace macsim

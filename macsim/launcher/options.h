@@ -1,0 +1,41 @@
+// The launcher's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace macsim {
+
+struct Options {
+  std::string host = "default";
+  std::string state;
+  bool keep = false;
+  bool prepareOnly = false;
+  bool listHosts = false;
+  bool describe = false;
+  bool help = false;
+  std::optional<Answer> answer;
+  std::vector<std::string> command;
+};
+
+// Reads the launcher's options (argv without the program's name); the
+// command starts at `--` or at the first word that is not an option. None
+// with `error` set for an unknown option or a missing or bad value;
+// `*showUsage` tells whether the usage text belongs with the error.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error,
+                                    bool* showUsage);
+
+// The usage text, naming where the hosts and the default state live.
+std::string usageText(const std::string& hostsDir, const std::string& buildRoot);
+
+// The host file `host` (a name or a path) stands for: a path when it holds a
+// '/' or ends in ".host", else NAME.host in `hostsDir`.
+std::string hostFile(const std::string& host, const std::string& hostsDir);
+
+// The host's name: the host file's name without ".host".
+std::string hostName(const std::string& file);
+
+}  // namespace macsim

@@ -1,0 +1,69 @@
+// The bubblewrap command line of a simulated Mac: a pure function of what
+// the launcher found on the machine, so that the private root's make-up can
+// be checked without starting it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace macsim {
+
+inline constexpr const char* kBwrap = "/usr/bin/bwrap";
+inline constexpr const char* kSandboxPath = "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
+
+// Host tools the private root shows in /usr/bin: what the program runs
+// (through bash), what its privileged commands run, and a few everyday
+// ones for a look around.
+extern const std::vector<std::string> kHostTools;
+// Files of the machine's /etc the private root needs (libraries, fonts,
+// time zone, users).
+extern const std::vector<std::string> kEtcFiles;
+// The stand-ins: file name in the tools folder, place in the private root.
+extern const std::vector<std::pair<std::string, std::string>> kStandIns;
+
+struct SandboxInputs {
+  // The caller.
+  unsigned uid = 0;
+  std::string user;  // its name
+  std::string hostname;
+  // The state directory and what is shown read-only from the build.
+  std::string state;      // absolute
+  std::string toolsDir;   // the stand-ins' folder
+  std::string buildRoot;  // canonical; shown at kBuildMountPoint
+  // What exists on the machine (absolute paths), as the caller found it.
+  std::vector<std::string> hostTools;  // of kHostTools, as /usr/bin/NAME
+  std::vector<std::string> etcFiles;   // of kEtcFiles, as /etc/NAME
+  std::vector<std::string> usrLinks;   // of bin, sbin, lib, lib64, ...: /NAME -> usr/NAME
+  bool usrLocalBin = false;
+  bool usrLocalSbin = false;
+  bool fontconfigCache = false;
+  // Variables passed through unchanged (TERM, TZ, ...), NAME and value.
+  std::vector<std::pair<std::string, std::string>> passed;
+  // The display: DISPLAY's value, its X socket when it is a local one that
+  // exists, an inherited descriptor holding the X cookies; the Wayland
+  // socket's absolute path when it exists.
+  std::optional<std::string> display;
+  std::optional<std::string> x11Socket;
+  std::optional<int> cookieFd;
+  std::optional<std::string> waylandSocket;
+  // The system volume is sealed: /System is shown read-only to everyone.
+  bool sealedSystem = false;
+  // /tmp is shown read-only.
+  bool tmpReadOnly = false;
+  std::vector<std::string> command;  // run inside, after `--`
+};
+
+// The private root's home folder for the caller: /var/root for root, else
+// /Users/NAME.
+std::string sandboxHome(const SandboxInputs& in);
+
+// bwrap's argv, starting with kBwrap.
+std::vector<std::string> bwrapArguments(const SandboxInputs& in);
+
+// X11 display number of DISPLAY values such as ":0", ":1.0" or "unix:2";
+// none for a remote or malformed one.
+std::optional<std::string> localDisplayNumber(const std::string& display);
+
+}  // namespace macsim

@@ -1,0 +1,162 @@
+#include "state.h"
+
+#include <fstream>
+
+namespace macsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+void makeWritable(const fs::path& root) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(root, ec))) return;
+  if (!fs::is_symlink(fs::symlink_status(root, ec))) {
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  if (!fs::is_directory(fs::symlink_status(root, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+}
+
+namespace {
+
+void makeReadOnly(const fs::path& root) {
+  std::error_code ec;
+  const auto strip = [&](const fs::path& p) {
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
+  };
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_symlink(ec)) strip(it->path());
+  }
+  strip(root);
+}
+
+}  // namespace
+
+// The real file's layout (as written by the system's installer).
+std::string systemVersionPlist(const Host& h) {
+  const bool big = h.productVersion.rfind("10.", 0) != 0;
+  std::string year = "2019";
+  if (h.productVersion.rfind("10.13", 0) == 0) year = "2018";
+  if (h.productVersion.rfind("10.15", 0) == 0) year = "2020";
+  if (big) year = "2021";
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n"
+      "<dict>\n"
+      "\t<key>ProductBuildVersion</key>\n"
+      "\t<string>" +
+      h.productBuildVersion +
+      "</string>\n"
+      "\t<key>ProductCopyright</key>\n"
+      "\t<string>1983-" +
+      year +
+      " Apple Inc.</string>\n"
+      "\t<key>ProductName</key>\n"
+      "\t<string>" +
+      std::string(big ? "macOS" : "Mac OS X") +
+      "</string>\n"
+      "\t<key>ProductUserVisibleVersion</key>\n"
+      "\t<string>" +
+      h.productVersion +
+      "</string>\n"
+      "\t<key>ProductVersion</key>\n"
+      "\t<string>" +
+      h.productVersion + "</string>\n";
+  if (h.productVersion.rfind("10.15", 0) == 0 || big) {
+    text += "\t<key>iOSSupportVersion</key>\n\t<string>13.6</string>\n";
+  }
+  return text + "</dict>\n</plist>\n";
+}
+
+// The window server's preferences as the system leaves them: the display
+// sets and, once someone switched it, DisplayResolutionEnabled.
+std::string windowServerPlist(Preference p) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n"
+      "<dict>\n";
+  if (p != Preference::absent) {
+    text += "\t<key>DisplayResolutionEnabled</key>\n\t<";
+    text += p == Preference::on ? "true/>\n" : "false/>\n";
+  }
+  text += "\t<key>DisplaySets</key>\n\t<array/>\n</dict>\n</plist>\n";
+  return text;
+}
+
+std::optional<std::string> prepareState(const fs::path& state, Host host, bool keep) {
+  std::error_code ec;
+  const bool exists = fs::exists(state, ec);
+  if (exists && !fs::is_directory(state, ec))
+    return std::string(state.string() + " is not a directory");
+  if (exists && !keep) {
+    // Only ever wipe a directory this launcher made.
+    const bool empty = fs::is_empty(state, ec);
+    if (!empty && !fs::exists(state / kStateMarker, ec)) {
+      return std::string(state.string() + " is not a macsim state directory; refusing to clear it");
+    }
+    makeWritable(state);
+    fs::remove_all(state, ec);
+    if (ec) return std::string("cannot clear " + state.string() + ": " + ec.message());
+  }
+  for (const char* d :
+       {"System/Library/CoreServices", "System/Library/Displays/Contents/Resources/Overrides",
+        "Library/Preferences", "tmp", "var/log", "etc/macsim"}) {
+    fs::create_directories(state / d, ec);
+    if (ec) return std::string("cannot create " + (state / d).string() + ": " + ec.message());
+  }
+  if (!writeText(state / kStateMarker, "A simulated Mac's disk, made by macsim.\n")) {
+    return std::string("cannot write into " + state.string());
+  }
+  fs::permissions(state / "tmp", fs::perms::all | fs::perms::sticky_bit, ec);
+
+  // Each launch boots the host: its system files and description come from
+  // the host file again, its preferences and /tmp stay (with --keep).
+  makeWritable(state / "System");
+  if (!writeText(state / "System/Library/CoreServices/SystemVersion.plist",
+                 systemVersionPlist(host))) {
+    return std::string("cannot write the system version file");
+  }
+  const fs::path prefs = state / "Library/Preferences/com.apple.windowserver.plist";
+  if (!fs::exists(prefs, ec) && !writeText(prefs, windowServerPlist(host.displayResolution))) {
+    return std::string("cannot write the window server preferences");
+  }
+  for (const auto& e : fs::directory_iterator(state / "etc/macsim", ec)) fs::remove(e.path(), ec);
+  for (std::size_t i = 0; i < host.displays.size(); ++i) {
+    const std::string name = "display-" + std::to_string(i + 1) + ".edid";
+    fs::copy_file(host.displays[i].edidPath, state / "etc/macsim" / name,
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec)
+      return std::string("cannot copy the EDID " + host.displays[i].edidPath + ": " + ec.message());
+    host.displays[i].edidPath = "/etc/macsim/" + name;
+  }
+  if (!writeText(state / "etc/macsim/host.conf", formatHost(host))) {
+    return std::string("cannot write the host description");
+  }
+  // SIP keeps /System read-only for everyone; on 10.15 the whole system
+  // volume starts read-only until `mount -uw /`.
+  if (host.sip == Sip::enabled || host.systemStartsReadOnly()) {
+    makeReadOnly(state / "System");
+  }
+  return std::nullopt;
+}
+
+}  // namespace macsim
