@@ -1,0 +1,126 @@
+#include "resolutions/mode_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "resolutions/mode_texts.h"
+
+namespace crispen::resolutions {
+
+namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A non-empty run of ASCII digits whose value fits 32 bits.
+std::optional<std::uint32_t> parseSide(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (!isAsciiDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    // Checked at every digit, so `value` never grows past 33 bits.
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// Half of a backing side as the user would read it: "960" or "960.5".
+std::string halfText(std::uint32_t backingSide) {
+  return std::to_string(backingSide / 2) + (backingSide % 2 ? ".5" : "");
+}
+
+std::string halfSizeText(Size backing) {
+  return halfText(backing.width) + "\u00D7" + halfText(backing.height);
+}
+
+std::string quotedName(const ModeDisplay& display) {
+  const std::string& name = display.name.empty() ? std::string(kUnnamedDisplay) : display.name;
+  return std::string(kNameOpen) + name + kNameClose;
+}
+
+}  // namespace
+
+std::optional<Size> parseMode(std::string_view text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto width = parseSide(text.substr(0, x));
+  const auto height = parseSide(text.substr(x + 1));
+  if (!width || !height || *width == 0 || *height == 0) return std::nullopt;
+  return Size{*width, *height};
+}
+
+Size looksLikeOf(Size backing) { return Size{backing.width / 2, backing.height / 2}; }
+
+std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& display) {
+  std::vector<ModeHint> hints;
+  if (!display.native || display.native->width == 0 || display.native->height == 0) return hints;
+  const auto parsed = parseMode(mode);
+  if (!parsed) return hints;
+
+  const Size b = *parsed;
+  const Size n = *display.native;
+  // Every side is below 2^32, so twice a side and any product of two sides
+  // fit 64 bits.
+  const std::uint64_t bw = b.width, bh = b.height, nw = n.width, nh = n.height;
+  const std::string modeText = sizeText(b);
+  const std::string nativeText = sizeText(n);
+  const std::string name = quotedName(display);
+
+  const bool isWorkaround = display.appleSilicon && nh >= 2 && bw == 2 * nw && bh == 2 * nh - 2;
+  if (bw * nh != bh * nw && !isWorkaround) {
+    hints.push_back({HintKind::aspectRatio,
+                     modeText + kAspectMiddle + name + kAspectNative + nativeText + kAspectTail});
+  }
+  if (bw % 2 != 0 || bh % 2 != 0) {
+    hints.push_back({HintKind::notEven, modeText + kOddMiddle + name + kOddTail});
+  }
+  if (!display.appleSilicon) return hints;
+
+  const std::string opening = modeText + kLooksLike + halfSizeText(b);
+  if (bw > 2 * nw || bh > 2 * nh) {
+    hints.push_back({HintKind::largerThanNative,
+                     opening + kLargerMiddle + name + kLargerNative + nativeText + kLargerTail});
+  } else if (bw == 2 * nw && bh == 2 * nh) {
+    std::string text = opening + kEqualMiddle + name + kEqualNative;
+    if (nh >= 2) {
+      // The same work-around presetsFor() offers.
+      const Size looksLike{n.width, n.height - 1};
+      text += sizeText(
+          Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
+      text += kEqualSuggestionOpen + sizeText(looksLike) + kEqualSuggestionClose;
+    }
+    hints.push_back({HintKind::equalsNative, std::move(text)});
+  }
+  if (bw > 2ull * kReportedMaxLooksLikeWidth) {
+    hints.push_back({HintKind::tooWide, opening + kWideMiddle +
+                                            std::to_string(kReportedMaxLooksLikeWidth) + kWideTail +
+                                            name + kWideEnd});
+  }
+  return hints;
+}
+
+bool isWarned(std::string_view mode, const ModeDisplay& display) {
+  return !modeHints(mode, display).empty();
+}
+
+std::string hintText(const std::vector<std::string>& list, std::string_view typedWidth,
+                     std::string_view typedHeight, const ModeDisplay& display) {
+  std::vector<std::string> modes(list.begin(), list.end());
+  if (!typedWidth.empty() && !typedHeight.empty()) {
+    modes.push_back(std::string(typedWidth) + "x" + std::string(typedHeight));
+  }
+  std::vector<std::string> shown;
+  std::string text;
+  for (const auto& mode : modes) {
+    for (auto& hint : modeHints(mode, display)) {
+      if (std::find(shown.begin(), shown.end(), hint.text) != shown.end()) continue;
+      if (!text.empty()) text += '\n';
+      text += hint.text;
+      shown.push_back(std::move(hint.text));
+    }
+  }
+  return text;
+}
+
+}  // namespace crispen::resolutions

@@ -1,0 +1,67 @@
+// Hints about a resolution the user listed or typed, measured against the
+// display it is meant for. Pure: they read their arguments only. A hint is a
+// warning, never a refusal: the limits behind them are reported by users,
+// not documented.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "resolutions/presets.h"
+
+namespace crispen::resolutions {
+
+// The display the list is meant for.
+struct ModeDisplay {
+  std::string name;            // "" when not known
+  std::optional<Size> native;  // the panel's own pixel size, when known
+  bool appleSilicon = false;
+};
+
+enum class HintKind {
+  aspectRatio,       // the mode's ratio is not exactly the native one
+  notEven,           // a backing side is odd, so no whole looks-like size
+  largerThanNative,  // Apple Silicon: looks larger than native
+  equalsNative,      // Apple Silicon: looks exactly like native
+  tooWide,           // Apple Silicon: looks wider than kReportedMaxLooksLikeWidth
+};
+
+struct ModeHint {
+  HintKind kind;
+  std::string text;  // one Chinese sentence naming the display and the numbers
+
+  bool operator==(const ModeHint& o) const { return kind == o.kind && text == o.text; }
+};
+
+// The backing size written as a list entry: ASCII digits, a lowercase "x",
+// ASCII digits, nothing else (leading zeros allowed, as typed). None when
+// the text has another shape, a side is zero, or a side does not fit the
+// record's 32 bits.
+std::optional<Size> parseMode(std::string_view text);
+
+// The looks-like size of a backing size: half of it, rounded down.
+Size looksLikeOf(Size backing);
+
+// The hints for `mode` (a list entry such as "3840x2160", the backing size)
+// on `display`, in this order: aspect ratio, not even, larger than native,
+// equals native, too wide. The last three apply on Apple Silicon only.
+// The Apple Silicon work-around for a native-size mode, 2W×(2H − 2), gets no
+// aspect-ratio hint: it is the reported way to get that mode. No hints when
+// the display's native size is unknown (or has a zero side) or when `mode`
+// is not a size parseMode() accepts.
+std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& display);
+
+// Whether modeHints() has anything to say about `mode`.
+bool isWarned(std::string_view mode, const ModeDisplay& display);
+
+// The text of a plain label under the resolution fields: the hints of every
+// list entry in list order, then those of the typed fields joined as
+// "<width>x<height>" (only when both are non-empty), one per line, without a
+// final line feed; a sentence already shown is not repeated. Empty when
+// there is nothing to say.
+std::string hintText(const std::vector<std::string>& list, std::string_view typedWidth,
+                     std::string_view typedHeight, const ModeDisplay& display);
+
+}  // namespace crispen::resolutions
