@@ -39,13 +39,13 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "status/probe.h"
-#include "process.h"
-#include "override/scale_resolution.h"
-#include "exec/script_runner.h"
 #include "app/seams.h"
-#include "exec/shell.h"
 #include "app/view_controller.h"
+#include "exec/script_runner.h"
+#include "exec/shell.h"
+#include "override/scale_resolution.h"
+#include "process.h"
+#include "status/probe.h"
 
 namespace {
 
@@ -95,10 +95,11 @@ struct Programs {
 
 const std::vector<std::string>& probeCommandLines() {
   namespace probe = crispen::probe;
-  static const std::vector<std::string> lines{crispen::status::kVendorIdCommand, crispen::status::kProductIdCommand,
-                                              crispen::status::kEdidCommand,     crispen::status::kHostNameCommand,
-                                              crispen::status::kVersionCommand,  crispen::status::kBuildCommand,
-                                              crispen::status::kSipCommand};
+  static const std::vector<std::string> lines{
+      crispen::status::kVendorIdCommand, crispen::status::kProductIdCommand,
+      crispen::status::kEdidCommand,     crispen::status::kHostNameCommand,
+      crispen::status::kVersionCommand,  crispen::status::kBuildCommand,
+      crispen::status::kSipCommand};
   return lines;
 }
 
@@ -300,7 +301,8 @@ struct FlowBench {
     alerts.count = 0;
     if (request.rfind("flow ", 0) == 0) return press(std::atoi(request.c_str() + 5));
     // The scale-resolution pipeline for one entry, as the flow runs it.
-    if (request == "pipeline") return timeBash(crispen::crispen::override::entryCommand("1920x1080"));
+    if (request == "pipeline")
+      return timeBash(crispen::crispen::override::entryCommand("1920x1080"));
     return "error: unknown request " + request;
   }
 };

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
 #include "exec/shell.h"
+#include "process.h"
 #include "summary.h"
 
 extern char** environ;

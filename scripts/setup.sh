@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then
-# configures and builds it into build/. Used by run.sh, test.sh and bench.sh.
+# configures and builds it into build/ (or $CRISPEN_BUILD_DIR). Arguments go
+# to cmake. Used by run.sh, test.sh and bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev            # tests
   libbenchmark-dev                     # bench/
   libplist-dev                         # macsim's defaults and the override-file tests
+  libexpat1-dev                        # the registry's property lists
+  nlohmann-json3-dev                   # the tests' reader of the EDID manifest
+  clang-format                         # the tests check the sources' format
   bubblewrap                           # macsim's private root
   xxd                                  # the EDID and scale-resolution pipelines
   fonts-noto-cjk fonts-noto-color-emoji  # the Chinese texts and emoji of the window
@@ -28,5 +32,6 @@ if ((${#missing[@]})); then
 fi
 
 build_type=${CRISPEN_BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+build_dir=${CRISPEN_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"

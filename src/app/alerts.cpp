@@ -15,9 +15,9 @@ void QtAlerts::messageBox(const std::string& text, const std::string& messageTex
   alert.setIcon(QMessageBox::Information);
   // Like the macOS alert: a bold headline, and a body wide enough that a
   // short sentence does not break before its last character.
-  alert.setStyleSheet(QStringLiteral(
-      "QLabel#qt_msgbox_label { font-weight: bold; }"
-      "QLabel#qt_msgbox_informativelabel { min-width: 20em; }"));
+  alert.setStyleSheet(
+      QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                     "QLabel#qt_msgbox_informativelabel { min-width: 20em; }"));
   QPushButton* button = alert.addButton(QString::fromStdString(btnText), QMessageBox::AcceptRole);
   alert.setDefaultButton(button);
   alert.setEscapeButton(button);

@@ -1,6 +1,6 @@
-#include "status/probe.h"
-#include "exec/text.h"
 #include "app/view_controller.h"
+#include "exec/text.h"
+#include "status/probe.h"
 
 namespace crispen::app {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "app/view_controller.h"
 #include "resolutions/rendering.h"
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
 #include "texts/alert_texts.h"
-#include "app/view_controller.h"
 
 namespace crispen::app {
 

@@ -55,8 +55,8 @@ bool ViewController::executeAppleScript(const std::string& code) {
   return scripts_.executeAppleScript(code);
 }
 
-exec::ShellResult ViewController::syncShell(const std::string& shellPath,
-                                      const std::optional<std::vector<std::string>>& arguments) {
+exec::ShellResult ViewController::syncShell(
+    const std::string& shellPath, const std::optional<std::vector<std::string>>& arguments) {
   return shell_.syncShell(shellPath, arguments);
 }
 
@@ -73,6 +73,8 @@ void ViewController::appendLog(const std::string& text) {
   osInfo.setStringValue(osInfo.stringValue() + text);
 }
 
-void ViewController::diagnose(const std::string& line) { diagnostics_ << line << '\n' << std::flush; }
+void ViewController::diagnose(const std::string& line) {
+  diagnostics_ << line << '\n' << std::flush;
+}
 
 }  // namespace crispen::app

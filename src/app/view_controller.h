@@ -31,25 +31,25 @@ class MainWindow;
 // order. The members, outletNames() and the binding to the window's
 // generated form are all made from this one list, so a name that the form
 // does not have fails to compile.
-#define CRISPEN_OUTLETS(X)   \
-  X(TextField, tmpPath)      \
-  X(ImageView, backgroupImg) \
-  X(TextField, hostNameLab)  \
+#define CRISPEN_OUTLETS(X)     \
+  X(TextField, tmpPath)        \
+  X(ImageView, backgroupImg)   \
+  X(TextField, hostNameLab)    \
   X(TextField, backGroundText) \
-  X(ImageView, backGroundImg) \
-  X(Button, sipImgBtn)       \
-  X(Button, drImgBtn)        \
-  X(TextField, sipStatusLab) \
-  X(TextField, drStatusLab)  \
-  X(TextField, osVerLab)     \
-  X(TextField, yy)           \
-  X(TextField, xx)           \
-  X(TextField, osInfo)       \
-  X(Button, delBtn)          \
-  X(Button, openDrBtn)       \
-  X(Button, sipOpenBtn)      \
-  X(Button, openHidpiBtn)    \
-  X(Button, delScernBtn)     \
+  X(ImageView, backGroundImg)  \
+  X(Button, sipImgBtn)         \
+  X(Button, drImgBtn)          \
+  X(TextField, sipStatusLab)   \
+  X(TextField, drStatusLab)    \
+  X(TextField, osVerLab)       \
+  X(TextField, yy)             \
+  X(TextField, xx)             \
+  X(TextField, osInfo)         \
+  X(Button, delBtn)            \
+  X(Button, openDrBtn)         \
+  X(Button, sipOpenBtn)        \
+  X(Button, openHidpiBtn)      \
+  X(Button, delScernBtn)       \
   X(Button, addScernBtn)
 
 class ViewController : public QObject {
@@ -61,9 +61,9 @@ class ViewController : public QObject {
   // references to the state, the seams and the diagnostics stream, all of
   // which must outlive it. Diagnostics are the program's own lines for
   // whoever started it (standard output in production).
-  ViewController(MainWindow& view, AppState& state, exec::Shell& shell,
-                 exec::ScriptRunner& scripts, Alerts& alerts, Clock& clock,
-                 std::ostream& diagnostics, QObject* parent = nullptr);
+  ViewController(MainWindow& view, AppState& state, exec::Shell& shell, exec::ScriptRunner& scripts,
+                 Alerts& alerts, Clock& clock, std::ostream& diagnostics,
+                 QObject* parent = nullptr);
 
 #define CRISPEN_DECLARE_OUTLET(Type, name) Type name;
   CRISPEN_OUTLETS(CRISPEN_DECLARE_OUTLET)

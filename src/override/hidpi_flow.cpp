@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "exec/text.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
 #include "override/shell_words.h"
-#include "exec/text.h"
 
 namespace crispen::override {
 

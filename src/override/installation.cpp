@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "exec/text.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
-#include "exec/text.h"
 
 namespace crispen::override {
 
@@ -18,12 +18,13 @@ std::string copySource1015(std::string_view vendorFolder, std::string_view overr
          std::string(overridesDirectory) + kSuffix;
 }
 
-bool needsRemount(std::string_view osVersion) { return exec::firstCodePoints(osVersion, 5) == "10.15"; }
+bool needsRemount(std::string_view osVersion) {
+  return exec::firstCodePoints(osVersion, 5) == "10.15";
+}
 
 std::string installedFilePath(std::string_view overridesDirectory, std::uint32_t vendor,
                               std::uint32_t product) {
-  return productFilePath(vendorFolderPath(overridesDirectory, vendor),
-                                    product);
+  return productFilePath(vendorFolderPath(overridesDirectory, vendor), product);
 }
 
 }  // namespace crispen::override

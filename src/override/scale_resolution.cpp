@@ -1,8 +1,7 @@
 #include "override/scale_resolution.h"
 
-
-#include "override/shell_words.h"
 #include "exec/text.h"
+#include "override/shell_words.h"
 
 namespace crispen::override {
 
@@ -36,7 +35,9 @@ std::string entryCommand(std::string_view resolution) {
          " | xxd -r -p | base64";
 }
 
-std::string entryCore(std::string_view output) { return exec::trimmed(exec::replacedAll(output, "=", "")); }
+std::string entryCore(std::string_view output) {
+  return exec::trimmed(exec::replacedAll(output, "=", ""));
+}
 
 std::string element(std::string_view core) {
   std::string out;

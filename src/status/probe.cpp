@@ -48,7 +48,9 @@ bool sipDisabled(std::string_view csrutilOutput) {
   return exec::firstCodePoints(exec::lastCodePoints(csrutilOutput, 10), 8) == "disabled";
 }
 
-bool displayResolutionOn(std::string_view defaultsOutput) { return exec::trimmed(defaultsOutput) == "1"; }
+bool displayResolutionOn(std::string_view defaultsOutput) {
+  return exec::trimmed(defaultsOutput) == "1";
+}
 
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput) {
   return std::string(osVersion) + "（" + exec::trimmed(buildOutput) + "） \n";

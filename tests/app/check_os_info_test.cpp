@@ -1,13 +1,12 @@
 // The start-up status probe: its parsers on real macOS output, and the
 // probe painting the real window from a Shell double.
-#include "status/probe.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
+#include "status/probe.h"
 #include "support/doubles.h"
 
 namespace crispen {
@@ -165,6 +164,27 @@ TEST(StatusProbe, SecondRunRepaintsButNeverShowsAHiddenButtonAgain) {
   EXPECT_EQ(h.imageOf("drImgBtn"), "red");
   EXPECT_TRUE(h.hidden("sipOpenBtn"));
   EXPECT_TRUE(h.hidden("openDrBtn"));
+}
+
+// Host names and versions come from the host; markup in them is text, never
+// formatting.
+TEST(StatusProbe, HostTextsWithMarkupShowLiterally) {
+  Harness h;
+  h.shell.answerProbe(fixture("ioreg/depth8-DEL-4048-128.txt"), "<b>mini</b><img src=x>\n",
+                      "10.14.6\n", "<i>18G103</i>\n", kSipDisabled, "1\n");
+  h.controller.viewDidLoad();
+  for (const char* name : {"hostNameLab", "osVerLab"}) {
+    const auto* label = h.find<QLabel>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+  }
+  EXPECT_EQ(h.text("hostNameLab"), "<b>mini</b><img src=x>\n");
+  EXPECT_EQ(h.text("osVerLab"), "10.14.6（<i>18G103</i>） \n");
+  // Rendered as plain text, the label is as wide as the characters with the
+  // angle brackets; as rich text it would be the width of "mini" alone.
+  const auto* host = h.find<QLabel>("hostNameLab");
+  EXPECT_GT(host->sizeHint().width(),
+            host->fontMetrics().horizontalAdvance(QStringLiteral("<b>mini</b>")) - 1);
 }
 
 }  // namespace

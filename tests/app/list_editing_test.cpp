@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/doubles.h"
 #include "resolutions/expected_rendering.h"
+#include "support/doubles.h"
 
 namespace crispen::testkit {
 namespace {

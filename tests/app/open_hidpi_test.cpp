@@ -1,5 +1,3 @@
-#include "override/hidpi_flow.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -8,9 +6,10 @@
 #include <filesystem>
 #include <set>
 
-#include "support/doubles.h"
-#include "support/core_support.h"
+#include "override/hidpi_flow.h"
 #include "override/shell_words.h"
+#include "support/core_support.h"
+#include "support/doubles.h"
 
 namespace crispen::testkit {
 namespace {
@@ -18,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kWelcome =
-    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ \n "
+    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+    "\n "
     "\n";
 const std::string kHeader = kWelcome + "操作时间：2024年03月07日 09时05分02秒\n";
 // The run for APP-c106-128 with the list 1920x1080, 2560x1440, up to the

@@ -1,9 +1,8 @@
-#include "override/scale_resolution.h"
-
 #include <gtest/gtest.h>
 
-#include "support/doubles.h"
+#include "override/scale_resolution.h"
 #include "support/core_support.h"
+#include "support/doubles.h"
 
 namespace crispen::testkit {
 namespace {

@@ -86,12 +86,14 @@ TEST(Window, LongestLogIsVisibleWithoutScrollingAtTheDefaultSize) {
   Harness h;
   h.window.show();
   std::string log =
-      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
+      "✌️ "
       "\n "
       "\n"
       "操作时间：2026年12月20日 23时05分02秒\nIODisplayEDID：成功  ✌️ \n"
       "DisplayVendorID：4268  ✌️\nDisplayProductID：16456  ✌️\n"
-      "分辨率:   1920x1080   2560x1440   3008x1692   3840x2160    ✌️\n正在创建tmp文件.... "
+      "分辨率:   1920x1080   2560x1440   3008x1692   3840x2160    "
+      "✌️\n正在创建tmp文件.... "
       "✌️ "
       "\n"
       "正在写入配置文件... ✌️ \n准备安装配置文件到系统... ✌️ "

@@ -1,5 +1,3 @@
-#include "override/override_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,8 +5,9 @@
 #include <regex>
 #include <stdexcept>
 
-#include "support/doubles.h"
+#include "override/override_file.h"
 #include "support/core_support.h"
+#include "support/doubles.h"
 
 namespace crispen::testkit {
 namespace {
@@ -25,7 +24,6 @@ const std::string kElement2560 =
     "         <data>\n         AAAKAAAABaAAAAABACAAAA==\n         </data>\n";
 const std::string kElement1280 =
     "         <data>\n         AAAFAAAAAyAAAAABACAAAA==\n         </data>\n";
-
 
 class WriteOverrideFileTest : public ::testing::Test {
  protected:
@@ -67,7 +65,7 @@ TEST_F(WriteOverrideFileTest, WritesTheOneFileIntoAFreshPrivateVendorFolder) {
   EXPECT_EQ(modeOf(s.mkFilePath), 0644);
 
   EXPECT_EQ(s.tmpFileContent, override::fileText("160", "1552", "AP///////wAGEAbB\n",
-                                                  {kElement1920, kElement2560, kElement1280}));
+                                                 {kElement1920, kElement2560, kElement1280}));
   EXPECT_EQ(readFile(s.mkFilePath), s.tmpFileContent);
   EXPECT_EQ(h.text("osInfo"), "before ✌️ \n正在写入配置文件...");
   EXPECT_TRUE(h.alerts.alerts.empty());

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "support/core_support.h"
 #include "override/shell_words.h"
+#include "support/core_support.h"
 
 namespace crispen::testkit {
 namespace {
@@ -53,7 +53,6 @@ TEST(LogTime, LocalDateAndTimeOnTheTwentyFourHourClock) {
   ::setenv("TZ", "CST-8", 1);
   ::tzset();
 }
-
 
 }  // namespace
 }  // namespace crispen::testkit

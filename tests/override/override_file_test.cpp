@@ -95,7 +95,7 @@ AP///////wAGEAbB
 </plist>
 )";
   EXPECT_EQ(override::fileText("160", "1552", "AP///////wAGEAbB\n",
-                                {kElement1920, kElement2560, kElement1280}),
+                               {kElement1920, kElement2560, kElement1280}),
             expected);
   EXPECT_EQ(std::string(override::kDoctype).size(), 103u);
 }

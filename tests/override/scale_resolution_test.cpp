@@ -8,8 +8,10 @@ namespace crispen::testkit {
 namespace {
 
 TEST(ScaleResolutionCommand, HandsPrintfTheNumbersWithoutLeadingZeros) {
-  EXPECT_EQ(override::entryCommand("1920x1080"), "printf '%08x %08x' 1920 1080 | xxd -r -p | base64");
-  EXPECT_EQ(override::entryCommand("01920x0800"), "printf '%08x %08x' 1920 800 | xxd -r -p | base64");
+  EXPECT_EQ(override::entryCommand("1920x1080"),
+            "printf '%08x %08x' 1920 1080 | xxd -r -p | base64");
+  EXPECT_EQ(override::entryCommand("01920x0800"),
+            "printf '%08x %08x' 1920 800 | xxd -r -p | base64");
   EXPECT_EQ(override::entryCommand("000x0"), "printf '%08x %08x' 0 0 | xxd -r -p | base64");
 }
 
@@ -27,7 +29,6 @@ TEST(ScaleResolutionCore, DropsPaddingAndTrims) {
   EXPECT_EQ(override::entryCore(" \tAAAAAQAAAAE=\r\n"), "AAAAAQAAAAE");
   EXPECT_EQ(override::entryCore(""), "");
 }
-
 
 }  // namespace
 }  // namespace crispen::testkit

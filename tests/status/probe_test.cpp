@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "support/core_support.h"
 
 namespace crispen::status {
@@ -56,10 +55,10 @@ TEST(ProbeParsers, DisplayIdsSkipLinesWithoutTheKeyAndValue) {
   // The prefs key names the IDs in hex inside a string; a dictionary value
   // written without spaces is not the property itself.
   EXPECT_EQ(displayIds("  |   \"IODisplayPrefsKey\" = \"x/AppleDisplay-610-a0\"\n"
-                              "  |   \"IODisplayAttributes\" = {\"DisplayVendorID\"=1552}\n"
-                              "  |   \"DisplayVendorIDs\" = 99\n"
-                              "  |   \"DisplayVendorID\" = 1552\n",
-                              "DisplayVendorID"),
+                       "  |   \"IODisplayAttributes\" = {\"DisplayVendorID\"=1552}\n"
+                       "  |   \"DisplayVendorIDs\" = 99\n"
+                       "  |   \"DisplayVendorID\" = 1552\n",
+                       "DisplayVendorID"),
             "1552");
 }
 
@@ -71,8 +70,7 @@ TEST(ProbeParsers, EdidHexOfRealListingsOfEverySize) {
 }
 
 TEST(ProbeParsers, EdidHexCutsTheLastDisplayAndFallsBackToTheColumnCut) {
-  EXPECT_EQ(edidHex("  \"IODisplayEDID\" = <00ff11>\n  \"IODisplayEDID\" = <00ee22>\n"),
-            "00ee22");
+  EXPECT_EQ(edidHex("  \"IODisplayEDID\" = <00ff11>\n  \"IODisplayEDID\" = <00ee22>\n"), "00ee22");
   EXPECT_EQ(edidHex(""), "");
   // Without a "<...>" pair the last 514 characters, then the first 512.
   const std::string longLine(600, 'a');

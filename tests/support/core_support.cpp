@@ -11,14 +11,13 @@
 #include <sstream>
 #include <stdexcept>
 
-
 namespace crispen::testkit {
 
 ShellResult FakeShell::syncShell(const std::string& shellPath,
                                  const std::optional<std::vector<std::string>>& arguments) {
   const std::string prefix = exec::kLangExport;
-  if (shellPath == exec::kBashPath && arguments && arguments->size() == 2 && (*arguments)[0] == "-c" &&
-      (*arguments)[1].rfind(prefix, 0) == 0) {
+  if (shellPath == exec::kBashPath && arguments && arguments->size() == 2 &&
+      (*arguments)[0] == "-c" && (*arguments)[1].rfind(prefix, 0) == 0) {
     const std::string command = (*arguments)[1].substr(prefix.size());
     calls.push_back(command);
     if (auto it = commands.find(command); it != commands.end()) return it->second;
@@ -47,8 +46,9 @@ void FakeShell::answerProbe(const std::string& ioregListing, const std::string& 
   commands["defaults read /System/Library/CoreServices/SystemVersion.plist ProductBuildVersion"] = {
       0, build};
   commands["csrutil status"] = {0, csrutil};
-  programs["/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
-           "DisplayResolutionEnabled"] = {defaultsOutput.empty() ? 1 : 0, defaultsOutput};
+  programs
+      ["/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
+       "DisplayResolutionEnabled"] = {defaultsOutput.empty() ? 1 : 0, defaultsOutput};
 }
 
 namespace {
@@ -111,7 +111,6 @@ std::string hexOf(const std::string& bytes) {
   }
   return out;
 }
-
 
 const std::vector<EdidSample>& edidSamples() {
   static const std::vector<EdidSample> samples = [] {

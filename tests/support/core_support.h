@@ -40,8 +40,8 @@ class FakeShell : public exec::Shell {
 
   // Output lines answering the eight probe commands.
   void answerProbe(const std::string& ioregListing, const std::string& hostName,
-                   const std::string& version, const std::string& build,
-                   const std::string& csrutil, const std::string& defaultsOutput);
+                   const std::string& version, const std::string& build, const std::string& csrutil,
+                   const std::string& defaultsOutput);
 };
 
 // Answers every source with `answer`, or with `handler` when set; records
@@ -72,7 +72,6 @@ std::string expectedOverride(const std::string& productId, const std::string& ve
                              const std::vector<std::string>& records);
 // Lowercase hexadecimal of bytes.
 std::string hexOf(const std::string& bytes);
-
 
 // Limits the size of files this process (and its children) may write, so
 // that a write fails part-way even for root.

@@ -20,9 +20,9 @@
 namespace crispen::testkit {
 
 using app::AppState;
-using exec::PosixShell;
 using app::MainWindow;
 using app::ViewController;
+using exec::PosixShell;
 
 struct Alert {
   std::string text, messageText, btnText;
