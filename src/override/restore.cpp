@@ -1,0 +1,128 @@
+#include "override/restore.h"
+
+#include "override/safety_texts.h"
+
+namespace crispen::override {
+
+namespace {
+
+namespace texts = safety_texts;
+
+// `text` as one single-quoted shell word, for commands the user types.
+std::string shellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+bool sameHash(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+RestorePlan reporting(RestoreAction action) { return {action, std::nullopt, true}; }
+
+}  // namespace
+
+RestorePlan planRestore(const std::optional<InstallRecord>& last, bool manifestDamaged,
+                        std::optional<std::string> currentSha256, bool backupReadable) {
+  if (manifestDamaged) return reporting(RestoreAction::manifestDamaged);
+  if (!last) return {RestoreAction::nothingToRestore, std::nullopt, false};
+  if (!currentSha256) return reporting(RestoreAction::alreadyGone);
+  if (last->backupPath && !backupReadable) return reporting(RestoreAction::backupMissing);
+  const RestoreAction change =
+      last->backupPath ? RestoreAction::putBackupBack : RestoreAction::removeInstalledFile;
+  if (!sameHash(*currentSha256, last->installedSha256)) {
+    return {RestoreAction::changedSince, change, true};
+  }
+  return {change, change, true};
+}
+
+std::string restoreConfirmationBody(const RestorePlan& plan, const InstallRecord& record) {
+  if (!plan.change) return {};
+  std::string t;
+  if (plan.action == RestoreAction::changedSince) {
+    t += std::string(texts::kChangedSinceHead) + record.installedPath + texts::kChangedSinceTail;
+  }
+  if (*plan.change == RestoreAction::putBackupBack && record.backupPath) {
+    t += texts::kPutBackHead + *record.backupPath + texts::kPutBackMiddle + record.installedPath;
+  } else {
+    t += texts::kRemoveHead + record.installedPath;
+  }
+  t += texts::kConfirmTail;
+  return t;
+}
+
+std::string restoreReportBody(const RestorePlan& plan, const std::optional<InstallRecord>& record,
+                              std::string_view manifestPath) {
+  if (plan.change) return {};
+  const std::string installed = record ? record->installedPath : std::string();
+  switch (plan.action) {
+    case RestoreAction::manifestDamaged:
+      return texts::kManifestDamagedHead + std::string(manifestPath) + texts::kManifestDamagedTail;
+    case RestoreAction::alreadyGone:
+      return texts::kAlreadyGoneHead + installed + texts::kAlreadyGoneTail;
+    case RestoreAction::backupMissing:
+      return texts::kBackupMissingHead + (record && record->backupPath ? *record->backupPath : "") +
+             texts::kBackupMissingMiddle + installed + texts::kBackupMissingTail;
+    default:
+      return texts::kNothingToRestoreBody;
+  }
+}
+
+std::string restoreDoneLog(RestoreAction change, const InstallRecord& record) {
+  if (change == RestoreAction::putBackupBack && record.backupPath) {
+    return texts::kPutBackDoneHead + *record.backupPath + texts::kPutBackDoneMiddle +
+           record.installedPath + texts::kRestoreDoneTail;
+  }
+  if (change == RestoreAction::removeInstalledFile) {
+    return texts::kRemovedDoneHead + record.installedPath + texts::kRestoreDoneTail;
+  }
+  return {};
+}
+
+std::string backedUpLog(std::string_view file, std::string_view folder) {
+  return texts::kBackedUpHead + std::string(file) + texts::kBackedUpMiddle + std::string(folder) +
+         texts::kLogTail;
+}
+
+std::string edidChecksumLog(std::size_t block) {
+  const std::string name =
+      block == 0 ? std::string(texts::kBaseBlock)
+                 : texts::kExtensionBlockHead + std::to_string(block) + texts::kExtensionBlockTail;
+  return texts::kChecksumHead + name + texts::kChecksumTail;
+}
+
+std::string recoveryHelpText(const InstallPlan& plan, std::string_view installedPath,
+                             std::optional<std::string> backupPath, bool appleSilicon) {
+  std::string t = texts::kRecoveryIntro;
+  t += appleSilicon ? texts::kRecoveryStartAppleSilicon : texts::kRecoveryStartIntel;
+  t += texts::kRecoveryTerminal;
+  t += plan.remountSystemVolume ? texts::kRecoveryCommandHeadAfterRemount
+                                : texts::kRecoveryCommandHead;
+  if (backupPath) {
+    t += "sudo cp " + shellQuoted(*backupPath) + " " + shellQuoted(installedPath);
+    t += texts::kRecoveryCommandTail;
+    t += texts::kRecoveryPutBack;
+  } else {
+    t += "sudo rm " + shellQuoted(installedPath);
+    t += texts::kRecoveryCommandTail;
+    t += texts::kRecoveryRemove;
+  }
+  t += texts::kRecoveryRestart;
+  t += texts::kRecoveryVolumesNote;
+  return t;
+}
+
+}  // namespace crispen::override
