@@ -105,10 +105,3 @@ TEST(ModePicture, WarnedModesLookDifferent) {
 
 }  // namespace
 }  // namespace crispen::app
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
