@@ -58,4 +58,22 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
   return bytes;
 }
 
+std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::size_t size = bytes.size();
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::size_t left = size - i;
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
+    if (left > 1) group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+    if (left > 2) group |= bytes[i + 2];
+    out += alphabet[(group >> 18) & 63u];
+    out += alphabet[(group >> 12) & 63u];
+    out += left > 1 ? alphabet[(group >> 6) & 63u] : '=';
+    out += left > 2 ? alphabet[group & 63u] : '=';
+  }
+  return out;
+}
+
 }  // namespace crispen::displays

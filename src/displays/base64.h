@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +16,8 @@ namespace crispen::displays {
 // or when the digits end with a lone sixth of a byte group (one digit over a
 // multiple of four), which no encoder writes.
 std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text);
+
+// `bytes` in base64 with "=" padding, on one line without a line feed.
+std::string base64Encode(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace crispen::displays

@@ -1,5 +1,8 @@
 #include "override/install_sources.h"
 
+#include "override/override_file.h"
+#include "override/shell_words.h"
+
 namespace crispen::override {
 
 namespace {
@@ -7,33 +10,6 @@ namespace {
 constexpr const char* kAnd = " && ";
 constexpr const char* kRemount = "mount -uw / ; ";
 constexpr const char* kRemountSudo = "sudo mount -uw / ; ";
-
-// `text` as one single-quoted shell word; a single quote inside it stays
-// part of the word ('\'').
-std::string shellQuoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  out += '\'';
-  return out;
-}
-
-// Lowercase base 16 without leading zeros, as the window server looks the
-// names up.
-std::string hexText(std::uint32_t value) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value & 15u]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
-}
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "displays/base64.h"
 #include "override/override_texts.h"
 
 namespace crispen::override {
@@ -77,8 +78,14 @@ std::string productFilePath(std::string_view vendorFolder, std::uint32_t product
   return std::string(vendorFolder) + "/" + kProductFilePrefix + hexText(product);
 }
 
-std::string fileText(std::string_view productId, std::string_view vendorId, std::string_view edid,
-                     const std::vector<std::string>& elements) {
+namespace {
+
+// The display's dict as both variants lay it out: its IDs, one <data> entry
+// (`dataKey`, with `dataLines` as they go between the tags) and the
+// scale-resolution elements.
+std::string displayFile(std::string_view productId, std::string_view vendorId,
+                        std::string_view dataKey, std::string_view dataLines,
+                        const std::vector<std::string>& elements) {
   const std::string in = kDictIndent;
   std::string t;
   t += kXmlDeclaration;
@@ -89,9 +96,9 @@ std::string fileText(std::string_view productId, std::string_view vendorId, std:
   t += in + "<integer>" + std::string(productId) + "</integer>\n";
   t += in + "<key>DisplayVendorID</key>\n";
   t += in + "<integer>" + std::string(vendorId) + "</integer>\n";
-  t += in + "<key>IODisplayEDID</key>\n";
+  t += in + "<key>" + std::string(dataKey) + "</key>\n";
   t += in + "<data>\n";
-  t += edid;
+  t += dataLines;
   t += in + "</data>\n";
   t += in + "<key>scale-resolutions</key>\n";
   t += in + "<array>\n";
@@ -100,6 +107,28 @@ std::string fileText(std::string_view productId, std::string_view vendorId, std:
   t += "</dict>\n";
   t += "</plist>\n";
   return t;
+}
+
+}  // namespace
+
+std::string fileText(std::string_view productId, std::string_view vendorId, std::string_view edid,
+                     const std::vector<std::string>& elements) {
+  return displayFile(productId, vendorId, "IODisplayEDID", edid, elements);
+}
+
+std::string pixelDimensionsBase64(std::uint32_t nativeWidth, std::uint32_t nativeHeight) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::uint32_t v : {nativeWidth, nativeHeight}) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((v >> shift) & 0xFFu);
+  }
+  return displays::base64Encode(bytes);
+}
+
+std::string appleSiliconFileText(std::string_view productId, std::string_view vendorId,
+                                 std::uint32_t nativeWidth, std::uint32_t nativeHeight,
+                                 const std::vector<std::string>& elements) {
+  return displayFile(productId, vendorId, "DisplayPixelDimensions",
+                     pixelDimensionsBase64(nativeWidth, nativeHeight) + "\n", elements);
 }
 
 std::optional<std::string> makePrivateFolder() {

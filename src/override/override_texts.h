@@ -7,7 +7,8 @@ namespace crispen::override {
 
 // Activity log.
 inline constexpr const char* kWelcome =
-    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
+    "✌️ "
     "\n "
     "\n";
 inline constexpr const char* kTimeLabel = "操作时间：";

@@ -1,26 +1,13 @@
 #include "override/restore.h"
 
 #include "override/safety_texts.h"
+#include "override/shell_words.h"
 
 namespace crispen::override {
 
 namespace {
 
 namespace texts = safety_texts;
-
-// `text` as one single-quoted shell word, for commands the user types.
-std::string shellQuoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  out += '\'';
-  return out;
-}
 
 bool sameHash(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -77,7 +77,7 @@ std::string backedUpLog(std::string_view file, std::string_view folder);
 std::string edidChecksumLog(std::size_t block);
 
 // The body of the help alert for a display that stays black after the
-// restart (title kRecoveryTitle, button kRecoveryButton): how to start in
+// restart (title kRecoveryTitle, button texts::kOkButton): how to start in
 // Recovery or safe mode on this kind of Mac, then the one command that puts
 // `backupPath` back over `installedPath`, or removes `installedPath` when
 // there is no backup, with the paths quoted for the shell, preceded by the

@@ -62,7 +62,7 @@ inline constexpr const char* kRestoreFailedBody = "很遗憾，恢复失败了�
 
 // Recovery help: what to do when the display stays black after a restart.
 inline constexpr const char* kRecoveryTitle = "黑屏恢复方法";
-inline constexpr const char* kRecoveryButton = "好的";
+// (Its button: texts::kOkButton.)
 inline constexpr const char* kRecoveryIntro = "如果重启后显示器黑屏，可以这样恢复：\n\n";
 inline constexpr const char* kRecoveryStartAppleSilicon =
     " 1. 关机后长按电源键，看到“选项”后进入恢复模式(或选择磁盘时按住shift键进安全模式)\n\n";

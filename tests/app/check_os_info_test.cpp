@@ -14,31 +14,12 @@ namespace {
 
 using testkit::fixture;
 using testkit::Harness;
+using testkit::kListings;
+using testkit::kSipCustom;
+using testkit::kSipDisabled;
+using testkit::kSipEnabled;
+using testkit::Listing;
 
-const char* kSipEnabled = "System Integrity Protection status: enabled.\n";
-const char* kSipDisabled = "System Integrity Protection status: disabled.\n";
-const char* kSipCustom =
-    "System Integrity Protection status: unknown (Custom Configuration).\n\nConfiguration:\n"
-    "\tApple Internal: disabled\n\tKext Signing: disabled\n\tFilesystem Protections: disabled\n"
-    "\tDebugging Restrictions: disabled\n\tDTrace Restrictions: disabled\n"
-    "\tNVRAM Protections: disabled\n\tBaseSystem Verification: enabled\n\n"
-    "This is an unsupported configuration, likely to break in the future and leave your machine "
-    "in an unknown state.\n";
-
-// Listings of the I/O registry as `ioreg -l` prints them, with the display
-// at a given depth of the tree, built from real EDIDs.
-struct Listing {
-  const char* file;
-  const char* edidFile;
-  const char* vendor;
-  const char* product;
-};
-const Listing kListings[] = {
-    {"ioreg/depth8-DEL-4048-128.txt", "edid/DEL-4048-128.bin", "4268", "16456"},
-    {"ioreg/depth8-APP-c106-128.txt", "edid/APP-c106-128.bin", "1552", "49414"},
-    {"ioreg/depth11-PHL-8c3-256.txt", "edid/PHL-8c3-256.bin", "16652", "2243"},
-    {"ioreg/depth11-DEL-40b6-384.txt", "edid/DEL-40b6-384.bin", "4268", "16566"},
-};
 QColor textColor(Harness& h, const char* name) {
   return h.find<QWidget>(name)->palette().color(QPalette::WindowText);
 }

@@ -1,11 +1,11 @@
-#include "override/apple_silicon_file.h"
-
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "override/override_file.h"
 
 namespace crispen::override {
 namespace {
