@@ -57,6 +57,8 @@ void ViewController::checkOSinfo() {
 
   (void)backGroundText.resignFirstResponder();
   backGroundText.setEnabled(false);
+
+  readDisplays();
 }
 
 }  // namespace crispen::app

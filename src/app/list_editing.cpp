@@ -53,6 +53,7 @@ void ViewController::addResolving() {
   xx.setStringValue("");
   yy.setStringValue("");
   reRaw();
+  showModes();
 }
 
 // Removing is not bounded: an oversized entry can never have been added, so
@@ -70,6 +71,7 @@ void ViewController::delBtnAct() {
     reRaw();
     xx.setStringValue("");
     yy.setStringValue("");
+    showModes();
   } else {
     xx.setStringValue("");
     yy.setStringValue("");

@@ -131,6 +131,7 @@ void ViewController::installOverride(const override::DisplayIds& ids) {
   if (fileHolds(installedFilePath(s.filePath, ids.vendor, ids.product), s.tmpFileContent)) {
     appendLog(kInstalled);
     s.scernList.clear();
+    showModes();
   } else {
     messageBox(kInstallFailedTitle, kInstallFailedBody, texts::kOkButton);
   }

@@ -1,12 +1,15 @@
 #include "app/surface.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <mutex>
+
+#include "app/mode_picture.h"
 
 // Resources linked from a static library must be registered by hand.
 static void registerCompiledResources() { Q_INIT_RESOURCE(resources); }
@@ -91,6 +94,10 @@ void TextField::setEnabled(bool enabled) {
   if (widget_) widget_->setEnabled(enabled);
 }
 
+void TextField::setHidden(bool hidden) {
+  if (widget_) widget_->setHidden(hidden);
+}
+
 bool TextField::resignFirstResponder() {
   if (!widget_) return true;
   widget_->clearFocus();
@@ -116,6 +123,38 @@ void Button::setEnabled(bool enabled) {
 void Button::setHidden(bool hidden) {
   if (widget_) widget_->setHidden(hidden);
 }
+
+void PopUpButton::setItems(const std::vector<std::string>& items) {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  if (!c) return;
+  const QSignalBlocker quiet(c);
+  c->clear();
+  for (const std::string& item : items) c->addItem(q(item));
+}
+
+void PopUpButton::selectItem(int index) {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  if (!c) return;
+  const QSignalBlocker quiet(c);
+  c->setCurrentIndex(index);
+}
+
+int PopUpButton::indexOfSelectedItem() const {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  return c ? c->currentIndex() : -1;
+}
+
+void PopUpButton::setEnabled(bool enabled) {
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+ModePictureView::ModePictureView(ModePicture* widget) : widget_(widget) {}
+
+void ModePictureView::setModel(const ModePictureModel& model) {
+  if (widget_) widget_->setModel(model);
+}
+
+QWidget* ModePictureView::widget() const { return widget_; }
 
 void ImageView::setImage(const std::optional<Image>& image) {
   auto* l = qobject_cast<QLabel*>(widget_);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QPixmap;
 
@@ -53,6 +54,7 @@ class TextField {
   void setTextColor(Color color);
   void setEditable(bool editable);
   void setEnabled(bool enabled);
+  void setHidden(bool hidden);
   // Gives up the keyboard focus; true when the field no longer has it.
   bool resignFirstResponder();
 
@@ -78,6 +80,28 @@ class Button {
   QPointer<QWidget> widget_;
 };
 
+// A pop-up list of texts (QComboBox). The user's choice reaches the
+// controller through the widget's activated signal; setting the items or the
+// selection here sends nothing.
+class PopUpButton {
+ public:
+  PopUpButton() = default;
+  explicit PopUpButton(QWidget* widget) : widget_(widget) {}
+
+  // Replaces every item; nothing is selected afterwards when `items` is
+  // empty, else the first item.
+  void setItems(const std::vector<std::string>& items);
+  void selectItem(int index);
+  // The selected item's index, or -1.
+  int indexOfSelectedItem() const;
+  void setEnabled(bool enabled);
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
 // A picture on a QLabel.
 class ImageView {
  public:
@@ -90,6 +114,22 @@ class ImageView {
 
  private:
   QPointer<QWidget> widget_;
+};
+
+// The drawing of the chosen display and the listed modes.
+class ModePicture;
+struct ModePictureModel;
+class ModePictureView {
+ public:
+  ModePictureView() = default;
+  explicit ModePictureView(ModePicture* widget);
+
+  void setModel(const ModePictureModel& model);
+
+  QWidget* widget() const;
+
+ private:
+  QPointer<ModePicture> widget_;
 };
 
 }  // namespace crispen::app

@@ -1,6 +1,8 @@
 #include "app/view_controller.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "app/main_window.h"
@@ -43,6 +45,11 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.openDrBtn, &ViewController::openDrAct);
   wire(ui.delScernBtn, &ViewController::delBtnAct);
   wire(ui.addScernBtn, &ViewController::addResolving);
+  connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);
+  connect(ui.presetPicker, &QComboBox::activated, this, &ViewController::presetChosen);
+  // The hints follow what is being typed, not only what is listed.
+  connect(ui.xx, &QLineEdit::textChanged, this, &ViewController::showModes);
+  connect(ui.yy, &QLineEdit::textChanged, this, &ViewController::showModes);
 }
 
 void ViewController::viewDidLoad() {

@@ -8,6 +8,7 @@
 //                        installOverride
 //   dr_switch.cpp        openDrAct
 //   sip_guidance.cpp     sipOpenAct
+//   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include "app/app_state.h"
 #include "app/seams.h"
 #include "app/surface.h"
+#include "displays/discovery.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/override_file.h"
@@ -31,26 +33,33 @@ class MainWindow;
 // order. The members, outletNames() and the binding to the window's
 // generated form are all made from this one list, so a name that the form
 // does not have fails to compile.
-#define CRISPEN_OUTLETS(X)     \
-  X(TextField, tmpPath)        \
-  X(ImageView, backgroupImg)   \
-  X(TextField, hostNameLab)    \
-  X(TextField, backGroundText) \
-  X(ImageView, backGroundImg)  \
-  X(Button, sipImgBtn)         \
-  X(Button, drImgBtn)          \
-  X(TextField, sipStatusLab)   \
-  X(TextField, drStatusLab)    \
-  X(TextField, osVerLab)       \
-  X(TextField, yy)             \
-  X(TextField, xx)             \
-  X(TextField, osInfo)         \
-  X(Button, delBtn)            \
-  X(Button, openDrBtn)         \
-  X(Button, sipOpenBtn)        \
-  X(Button, openHidpiBtn)      \
-  X(Button, delScernBtn)       \
-  X(Button, addScernBtn)
+#define CRISPEN_OUTLETS(X)        \
+  X(TextField, tmpPath)           \
+  X(ImageView, backgroupImg)      \
+  X(TextField, hostNameLab)       \
+  X(TextField, backGroundText)    \
+  X(ImageView, backGroundImg)     \
+  X(Button, sipImgBtn)            \
+  X(Button, drImgBtn)             \
+  X(TextField, sipStatusLab)      \
+  X(TextField, drStatusLab)       \
+  X(TextField, osVerLab)          \
+  X(TextField, yy)                \
+  X(TextField, xx)                \
+  X(TextField, osInfo)            \
+  X(Button, delBtn)               \
+  X(Button, openDrBtn)            \
+  X(Button, sipOpenBtn)           \
+  X(Button, openHidpiBtn)         \
+  X(Button, delScernBtn)          \
+  X(Button, addScernBtn)          \
+  X(PopUpButton, displayPicker)   \
+  X(TextField, displayNote)       \
+  X(PopUpButton, presetPicker)    \
+  X(TextField, modeHint)          \
+  X(ModePictureView, modePicture) \
+  X(Button, restoreBtn)           \
+  X(Button, recoveryBtn)
 
 class ViewController : public QObject {
   Q_OBJECT
@@ -91,8 +100,26 @@ class ViewController : public QObject {
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string& btnText);
 
-  // The start-up status probe.
+  // The start-up status probe. Its last step reads the displays.
   void checkOSinfo();
+
+  // The displays: read from the registry's structured listing into the
+  // picker, the one chosen before kept when it is still there, else the
+  // first external. The chosen display's IDs and EDID go into the state.
+  void readDisplays();
+  // The user chose the picker's entry `index`.
+  void displayChosen(int index);
+  // The chosen display, or none when discovery found none (the state then
+  // holds what the probe cut out of the text listing).
+  const displays::Display* chosenDisplay() const;
+  const std::vector<displays::Display>& displays() const { return displays_; }
+
+  // The user chose the preset entry `index`: its backing size goes into the
+  // size fields; nothing is added to the list.
+  void presetChosen(int index);
+  // Repaints the hints under the size fields and the mode picture from the
+  // list, the typed fields and the chosen display.
+  void showModes();
 
   // The resolution list.
   bool checkScernList(const std::string& value) const;
@@ -114,7 +141,13 @@ class ViewController : public QObject {
   // One line for whoever started the program.
   void diagnose(const std::string& line);
 
+  // Puts display `index` of displays_ into the state and the window.
+  void choose(std::size_t index);
+
   AppState& state_;
+  // The displays as the picker lists them, and which of them is chosen.
+  std::vector<displays::Display> displays_;
+  std::optional<std::size_t> chosen_;
   exec::Shell& shell_;
   exec::ScriptRunner& scripts_;
   Alerts& alerts_;

@@ -120,7 +120,10 @@ std::vector<Display> appleSiliconDisplays(std::string_view ioregAXml) {
                        : fallbackName(*vendor, *productId);
     const std::optional<int> width = pixelCount(*attributes, "NativeFormatHorizontalPixels");
     const std::optional<int> height = pixelCount(*attributes, "NativeFormatVerticalPixels");
-    if (width && height) display.native = Size{*width, *height};
+    if (width && height) {
+      display.native =
+          Size{static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
+    }
     display.builtIn = object->has("BacklightMatching") || object->has("BLNitsCap");
     const std::string* serial = product->findString("AlphanumericSerialNumber");
     display.serial = serial != nullptr && !isBlank(*serial)

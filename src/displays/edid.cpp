@@ -79,7 +79,10 @@ std::optional<std::string> edidSerialText(const Bytes& edid) {
 std::optional<Size> edidNativeSize(const Bytes& edid) {
   if (edid.size() < 72) return std::nullopt;
   if (edid[54] == 0 && edid[55] == 0) return std::nullopt;
-  const Size size{edid[56] + (edid[58] >> 4) * 256, edid[59] + (edid[61] >> 4) * 256};
+  const auto pixels = [&edid](std::size_t low, std::size_t highNibble) {
+    return static_cast<std::uint32_t>(edid[low] + (edid[highNibble] >> 4) * 256);
+  };
+  const Size size{pixels(56, 58), pixels(59, 61)};
   if (size.width == 0 || size.height == 0) return std::nullopt;
   return size;
 }

@@ -15,9 +15,11 @@ namespace crispen::displays {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A width and height in pixels; the display model and the resolution checks
+// share it.
 struct Size {
-  int width = 0;
-  int height = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
   friend bool operator==(const Size& a, const Size& b) {
     return a.width == b.width && a.height == b.height;
   }

@@ -48,4 +48,7 @@ inline constexpr const char* kPictureWarned = "（有提示）";
 inline constexpr const char* kPictureSeparator = "；";
 inline constexpr const char* kPictureEnd = "。";
 
+// The preset picker's first entry, which fills nothing.
+inline constexpr const char* kPresetPrompt = "选择常用分辨率…";
+
 }  // namespace crispen::resolutions

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "displays/edid.h"
+
 namespace crispen::resolutions {
 
 // A width and height in pixels.
-struct Size {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-
-  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-  bool operator!=(const Size& o) const { return !(*this == o); }
-};
+using Size = displays::Size;
 
 // The widest looks-like width reported to work on Apple Silicon. Base chips
 // are reported to stop lower, somewhere from 2560 up; which chip the user has

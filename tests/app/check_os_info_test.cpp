@@ -129,7 +129,10 @@ TEST(StatusProbe, RunsTheEightCommandsInOrderOnce) {
                 "ProductBuildVersion",
                 "csrutil status",
                 "/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
-                "DisplayResolutionEnabled"}));
+                "DisplayResolutionEnabled",
+                // Then the structured reads: the Intel one finds nothing in this
+                // double, so the Apple Silicon one follows.
+                "ioreg -a -r -d 1 -c IODisplay", "ioreg -a -r -d 1 -c IOMobileFramebuffer"}));
 }
 
 TEST(StatusProbe, SecondRunRepaintsButNeverShowsAHiddenButtonAgain) {

@@ -35,8 +35,15 @@ TEST(Window, HasEveryOutletAsTheRightKindOfControl) {
                                                  {"sipOpenBtn", "QAbstractButton"},
                                                  {"openHidpiBtn", "QAbstractButton"},
                                                  {"delScernBtn", "QAbstractButton"},
-                                                 {"addScernBtn", "QAbstractButton"}};
-  ASSERT_EQ(ViewController::outletNames().size(), 19u);
+                                                 {"addScernBtn", "QAbstractButton"},
+                                                 {"displayPicker", "QComboBox"},
+                                                 {"displayNote", "QLabel"},
+                                                 {"presetPicker", "QComboBox"},
+                                                 {"modeHint", "QLabel"},
+                                                 {"modePicture", "crispen::app::ModePicture"},
+                                                 {"restoreBtn", "QAbstractButton"},
+                                                 {"recoveryBtn", "QAbstractButton"}};
+  ASSERT_EQ(ViewController::outletNames().size(), kinds.size());
   for (const std::string& name : ViewController::outletNames()) {
     QWidget* w = h.find<QWidget>(name.c_str());
     ASSERT_NE(w, nullptr) << name;
@@ -57,7 +64,13 @@ TEST(Window, InputsAndButtonsHaveChineseAccessibleNames) {
                                                        {"openHidpiBtn", "开启HiDPI"},
                                                        {"openDrBtn", "开启DisplayResolution"},
                                                        {"sipOpenBtn", "如何关闭SIP"},
-                                                       {"osInfo", "日志"}};
+                                                       {"osInfo", "日志"},
+                                                       {"displayPicker", "显示器"},
+                                                       {"presetPicker", "常用分辨率"},
+                                                       {"modeHint", "提示"},
+                                                       {"modePicture", "分辨率示意图"},
+                                                       {"restoreBtn", "恢复"},
+                                                       {"recoveryBtn", "黑屏恢复方法"}};
   for (const auto& [object, name] : names) {
     EXPECT_EQ(h.find<QWidget>(object)->accessibleName().toStdString(), name) << object;
   }
@@ -68,7 +81,9 @@ TEST(Window, StartUpSetsPlaceholdersAndProbesOnce) {
   h.controller.viewDidLoad();
   EXPECT_EQ(h.find<QLineEdit>("xx")->placeholderText().toStdString(), "输入分辨率");
   EXPECT_EQ(h.find<QLineEdit>("yy")->placeholderText().toStdString(), "输入分辨率");
-  EXPECT_EQ(h.shell.calls.size(), 8u);  // the eight probe commands, nothing else
+  // The eight probe commands and the structured display reads (two when the
+  // first finds no display), nothing else.
+  EXPECT_EQ(h.shell.calls.size(), 10u);
   EXPECT_TRUE(h.alerts.alerts.empty());
 }
 

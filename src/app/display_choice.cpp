@@ -1,0 +1,125 @@
+#include <string>
+#include <vector>
+
+#include "app/mode_picture.h"
+#include "app/view_controller.h"
+#include "displays/discovery.h"
+#include "displays/edid.h"
+#include "displays/picker.h"
+#include "resolutions/mode_checks.h"
+#include "resolutions/mode_texts.h"
+#include "resolutions/presets.h"
+
+namespace crispen::app {
+namespace {
+
+// The same monitor as before a re-read: same IDs, same unit, same kind.
+bool sameDisplay(const displays::Display& a, const displays::Display& b) {
+  return a.vendorId == b.vendorId && a.productId == b.productId && a.serial == b.serial &&
+         a.kind == b.kind && a.builtIn == b.builtIn;
+}
+
+resolutions::ModeDisplay modeDisplayOf(const displays::Display* d) {
+  if (d == nullptr) return {};
+  return {d->name, d->native, d->kind == displays::MacKind::appleSilicon};
+}
+
+}  // namespace
+
+void ViewController::readDisplays() {
+  // An Intel Mac names its displays in IODisplay objects; an Apple Silicon
+  // Mac has none of those and names them on its framebuffers instead.
+  std::vector<displays::Display> found =
+      displays::intelDisplays(syncShell(displays::kIntelDisplaysCommand).output);
+  if (found.empty()) {
+    found =
+        displays::appleSiliconDisplays(syncShell(displays::kAppleSiliconDisplaysCommand).output);
+  }
+
+  std::vector<displays::Display> ordered;
+  ordered.reserve(found.size());
+  for (std::size_t i : displays::pickerOrder(found)) ordered.push_back(found[i]);
+
+  std::optional<std::size_t> keep;
+  if (const displays::Display* before = chosenDisplay()) {
+    for (std::size_t i = 0; i < ordered.size() && !keep; ++i) {
+      if (sameDisplay(ordered[i], *before)) keep = i;
+    }
+  }
+  if (!keep) {
+    // The first external display: the picker lists externals first.
+    if (const auto first = displays::startupChoice(ordered)) keep = *first;
+  }
+  displays_ = std::move(ordered);
+  chosen_.reset();
+
+  std::vector<std::string> labels;
+  labels.reserve(displays_.size());
+  for (const displays::Display& d : displays_) labels.push_back(displays::pickerLabel(d));
+  displayPicker.setItems(labels);
+  // One display leaves nothing to choose; the box still shows which it is.
+  displayPicker.setEnabled(displays_.size() > 1);
+
+  const std::string note = displays::sharedOverrideNote(displays_);
+  displayNote.setStringValue(note);
+  displayNote.setHidden(note.empty());
+
+  if (keep) {
+    choose(*keep);
+  } else {
+    showModes();
+  }
+}
+
+void ViewController::displayChosen(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= displays_.size()) return;
+  choose(static_cast<std::size_t>(index));
+}
+
+const displays::Display* ViewController::chosenDisplay() const {
+  return chosen_ ? &displays_[*chosen_] : nullptr;
+}
+
+void ViewController::choose(std::size_t index) {
+  chosen_ = index;
+  const displays::Display& d = displays_[index];
+  displayPicker.selectItem(static_cast<int>(index));
+  // The HiDPI flow reads the display from these three fields, as it reads
+  // what the probe cut out of the text listing.
+  state_.DisplayVendorID = std::to_string(d.vendorId);
+  state_.DisplayProductID = std::to_string(d.productId);
+  state_.IODisplayEDID = displays::bytesToHex(d.edid);
+
+  std::vector<std::string> labels{resolutions::kPresetPrompt};
+  for (const resolutions::Preset& p :
+       resolutions::presetsFor(d.native, d.kind == displays::MacKind::appleSilicon)) {
+    labels.push_back(p.label);
+  }
+  presetPicker.setItems(labels);
+  presetPicker.setEnabled(labels.size() > 1);
+  showModes();
+}
+
+void ViewController::presetChosen(int index) {
+  const displays::Display* d = chosenDisplay();
+  if (d == nullptr || index <= 0) return;
+  const std::vector<resolutions::Preset> presets =
+      resolutions::presetsFor(d->native, d->kind == displays::MacKind::appleSilicon);
+  const auto at = static_cast<std::size_t>(index - 1);
+  if (at >= presets.size()) return;
+  xx.setStringValue(std::to_string(presets[at].backing.width));
+  yy.setStringValue(std::to_string(presets[at].backing.height));
+  presetPicker.selectItem(0);
+  showModes();
+}
+
+void ViewController::showModes() {
+  const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay());
+  const std::string hints =
+      resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display);
+  modeHint.setStringValue(hints);
+  modeHint.setHidden(hints.empty());
+  modePicture.setModel(pictureModelFor(state_.scernList, display));
+}
+
+}  // namespace crispen::app
