@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/surface.h"
-#include "override/override_file.h"
+#include "override/install_plan.h"
 
 namespace crispen::app {
 
@@ -22,8 +22,9 @@ struct AppState {
   std::string osVersion;
   // SIP was found disabled by the last probe.
   bool sipStat = false;
-  // The system's display overrides directory.
-  std::string filePath = override::kOverridesDirectory;
+  // The display overrides directory of the last press's plan (the system's
+  // /System folder until a press chooses).
+  std::string filePath = override::kSystemOverridesFolder;
   // The temporary vendor folder and override file the HiDPI flow builds.
   std::string mkDirPath;
   // The status picture the probe chose last.

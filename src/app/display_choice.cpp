@@ -6,6 +6,7 @@
 #include "displays/discovery.h"
 #include "displays/edid.h"
 #include "displays/picker.h"
+#include "override/override_texts.h"
 #include "resolutions/mode_checks.h"
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
@@ -67,8 +68,15 @@ void ViewController::readDisplays() {
   if (keep) {
     choose(*keep);
   } else {
+    showTarget();
     showModes();
   }
+}
+
+void ViewController::showTarget() {
+  state_.filePath = currentPlan().overridesFolder;
+  tmpPath.setStringValue(std::string(override::kTargetNoteHead) + state_.filePath +
+                         override::kTargetNoteTail);
 }
 
 void ViewController::displayChosen(int index) {
@@ -97,6 +105,7 @@ void ViewController::choose(std::size_t index) {
   }
   presetPicker.setItems(labels);
   presetPicker.setEnabled(labels.size() > 1);
+  showTarget();
   showModes();
 }
 

@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "app/view_controller.h"
+#include "displays/discovery.h"
 #include "exec/text.h"
 #include "override/hidpi_flow.h"
+#include "override/install_plan.h"
+#include "override/install_sources.h"
 #include "override/installation.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
+#include "override/safety_texts.h"
 #include "override/scale_resolution.h"
 #include "texts/alert_texts.h"
 
@@ -37,6 +41,12 @@ class ControlsDisabled {
 
 }  // namespace
 
+override::InstallPlan ViewController::currentPlan() const {
+  const displays::Display* d = chosenDisplay();
+  return override::planFor(state_.osVersion,
+                           d != nullptr && d->kind == displays::MacKind::appleSilicon);
+}
+
 void ViewController::openHidpiAct() {
   using namespace override;
   AppState& s = state_;
@@ -46,8 +56,11 @@ void ViewController::openHidpiAct() {
     messageBox(texts::kErrorTitle, body, texts::kOkButton);
     openHidpiBtn.setEnabled(true);
   };
-  if (!s.sipStat) return refuse(kSipOnBody);
-  if (!s.dreOpen) return refuse(kDrOffBody);
+  // The plan says which preconditions this system has: from 11 on SIP may
+  // stay enabled, and Apple Silicon ignores DisplayResolutionEnabled.
+  const InstallPlan plan = currentPlan();
+  if (plan.sipMustBeDisabled && !s.sipStat) return refuse(kSipOnBody);
+  if (plan.displayResolutionRequired && !s.dreOpen) return refuse(kDrOffBody);
   if (s.scernList.empty()) return refuse(kNoResolutionBody);
   // Folder and file names are made from the IDs; without one readable
   // display there is nothing to name, so stop before anything changes.
@@ -61,13 +74,25 @@ void ViewController::openHidpiAct() {
   appendLog(kTimeLabel);
   appendLog(logTime(clock_.now()) + "\n");
 
-  const std::string edid = syncShell(edidCommand(s.IODisplayEDID)).output;
-  if (exec::trimmed(edid).empty()) {
-    // An empty <data> would override the display's EDID with nothing.
-    messageBox(texts::kErrorTitle, kNoEdidBody, texts::kOkButton);
-    return;
+  std::string edid;
+  if (plan.fileVariant == FileVariant::intel) {
+    edid = syncShell(edidCommand(s.IODisplayEDID)).output;
+    if (exec::trimmed(edid).empty()) {
+      // An empty <data> would override the display's EDID with nothing.
+      messageBox(texts::kErrorTitle, kNoEdidBody, texts::kOkButton);
+      return;
+    }
+    appendLog(kEdidDone);
+  } else {
+    // The Apple Silicon file names the native size instead of the EDID.
+    const displays::Display* d = chosenDisplay();
+    if (d == nullptr || !d->native) {
+      messageBox(texts::kErrorTitle, kNoNativeSizeBody, texts::kOkButton);
+      return;
+    }
+    appendLog(safety_texts::kEdidNotNeeded);
+    if (plan.fileMayBeIgnored) appendLog(safety_texts::kFileMayBeIgnored);
   }
-  appendLog(kEdidDone);
   appendLog(idLine(kVendorLabel, ids->vendorText));
   appendLog(idLine(kProductLabel, ids->productText));
   appendLog(kResolutionLabel);
@@ -78,10 +103,11 @@ void ViewController::openHidpiAct() {
   for (const std::string& resolution : s.scernList) listed += resolution + kResolutionSeparator;
   appendLog(listed);
   appendLog(kCreatingTmp);
-  if (writeOverrideFile(*ids, edid)) installOverride(*ids);
+  if (writeOverrideFile(*ids, plan, edid)) installOverride(*ids, plan);
 }
 
-bool ViewController::writeOverrideFile(const override::DisplayIds& ids, const std::string& edid) {
+bool ViewController::writeOverrideFile(const override::DisplayIds& ids,
+                                       const override::InstallPlan& plan, const std::string& edid) {
   using namespace override;
   AppState& s = state_;
 
@@ -106,7 +132,13 @@ bool ViewController::writeOverrideFile(const override::DisplayIds& ids, const st
   for (const std::string& resolution : s.scernList) {
     elements.push_back(scaleResolutionData(resolution));
   }
-  s.tmpFileContent = fileText(ids.productText, ids.vendorText, edid, elements);
+  if (plan.fileVariant == FileVariant::intel) {
+    s.tmpFileContent = fileText(ids.productText, ids.vendorText, edid, elements);
+  } else {
+    const displays::Size native = *chosenDisplay()->native;
+    s.tmpFileContent = appleSiliconFileText(ids.productText, ids.vendorText, native.width,
+                                            native.height, elements);
+  }
 
   if (!ready || !writeFileAtomically(s.mkFilePath, s.tmpFileContent)) {
     messageBox(texts::kErrorTitle, kWriteFailedBody, texts::kOkButton);
@@ -115,14 +147,26 @@ bool ViewController::writeOverrideFile(const override::DisplayIds& ids, const st
   return true;
 }
 
-void ViewController::installOverride(const override::DisplayIds& ids) {
+void ViewController::installOverride(const override::DisplayIds& ids,
+                                     const override::InstallPlan& plan) {
   using namespace override;
   AppState& s = state_;
   appendLog(kInstalling);
 
-  s.scriptCode = copySource(s.mkDirPath, s.filePath);
-  diagnose(s.scriptCode);
-  if (needsRemount(s.osVersion)) s.scriptCode = copySource1015(s.mkDirPath, s.filePath);
+  if (plan.source == InstallSource::ownedCopy) {
+    s.scriptCode = privilegedSource(ownedCopyCommand(s.filePath, s.mkDirPath, ids.product));
+    diagnose(s.scriptCode);
+  } else if (isFolder(s.filePath)) {
+    s.scriptCode = copySource(s.mkDirPath, s.filePath);
+    diagnose(s.scriptCode);
+    if (plan.remountSystemVolume) s.scriptCode = copySource1015(s.mkDirPath, s.filePath);
+  } else {
+    // Without the folder, `cp -rf` would make the vendor folder the
+    // overrides folder itself.
+    s.scriptCode = privilegedSource(
+        sudoCopyCreatingFolderCommand(s.mkDirPath, s.filePath, plan.remountSystemVolume));
+    diagnose(s.scriptCode);
+  }
   // The runner's answer is not trusted either way: what counts is the file.
   (void)executeAppleScript(s.scriptCode);
 

@@ -23,6 +23,7 @@
 #include "displays/discovery.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
+#include "override/install_plan.h"
 #include "override/override_file.h"
 
 namespace crispen::app {
@@ -120,6 +121,9 @@ class ViewController : public QObject {
   // Repaints the hints under the size fields and the mode picture from the
   // list, the typed fields and the chosen display.
   void showModes();
+  // Takes the folder of the current plan as the state's filePath and names
+  // it in the note under the HiDPI button.
+  void showTarget();
 
   // The resolution list.
   bool checkScernList(const std::string& value) const;
@@ -129,9 +133,13 @@ class ViewController : public QObject {
   // The override. `ids` are the chosen display's, read once per press.
   // Writes the override file into a fresh private folder under /tmp; false
   // (after telling the user) when the file could not be written.
-  bool writeOverrideFile(const override::DisplayIds& ids, const std::string& edid);
+  bool writeOverrideFile(const override::DisplayIds& ids, const override::InstallPlan& plan,
+                         const std::string& edid);
   std::string scaleResolutionData(const std::string& resolution);
-  void installOverride(const override::DisplayIds& ids);
+  void installOverride(const override::DisplayIds& ids, const override::InstallPlan& plan);
+
+  // What installing takes on this system for the chosen display.
+  override::InstallPlan currentPlan() const;
 
   AppState& state() { return state_; }
 

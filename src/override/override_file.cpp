@@ -155,6 +155,11 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   return false;
 }
 
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool fileHolds(const std::string& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

@@ -13,10 +13,6 @@
 
 namespace crispen::override {
 
-// The system's display overrides directory.
-inline constexpr const char* kOverridesDirectory =
-    "/System/Library/Displays/Contents/Resources/Overrides";
-
 // Template for the run's private folder (mkdtemp, mode 0700).
 inline constexpr const char* kPrivateFolderTemplate = "/tmp/crispen-XXXXXX";
 inline constexpr const char* kVendorFolderPrefix = "DisplayVendorID-";
@@ -91,6 +87,9 @@ bool makeVendorFolder(const std::string& path);
 // reason), flushes it and renames it onto `path`. False, with the
 // auxiliary file removed, when any of that failed.
 bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// True when `path` names a folder (a symbolic link to one counts).
+bool isFolder(const std::string& path);
 
 // True when a regular file stands at `path` and holds exactly `content`.
 bool fileHolds(const std::string& path, std::string_view content);

@@ -24,6 +24,10 @@ inline constexpr const char* kInstalling = " ✌️ \n准备安装配置文件�
 inline constexpr const char* kInstalled =
     " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 
+// The window's note on where the file goes, around the plan's folder.
+inline constexpr const char* kTargetNoteHead = "配置文件会安装到 ";
+inline constexpr const char* kTargetNoteTail = "，重启后生效。";
+
 // Alerts.
 // (Headline and button: texts/alert_texts.h.)
 inline constexpr const char* kSipOnBody = "SIP未关闭，请关闭后重试";
@@ -34,6 +38,8 @@ inline constexpr const char* kSeveralDisplaysBody =
 inline constexpr const char* kUnreadableDisplayBody = "未能读取显示器信息，请检查显示器连接后重试";
 inline constexpr const char* kNoEdidBody = "未能读取显示器的EDID，请检查显示器连接后重试";
 inline constexpr const char* kWriteFailedBody = "写入配置文件失败，请重试";
+inline constexpr const char* kNoNativeSizeBody =
+    "未能读取显示器的原生分辨率，请检查显示器连接后重试";
 inline constexpr const char* kInstallFailedTitle = "开启失败";
 inline constexpr const char* kInstallFailedBody = "很遗憾，开启失败了，请多试几次！";
 

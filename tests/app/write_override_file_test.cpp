@@ -39,7 +39,7 @@ class WriteOverrideFileTest : public ::testing::Test {
   bool write(const std::string& edid) {
     const auto ids = override::displayIds(h.state.DisplayVendorID, h.state.DisplayProductID);
     if (!ids) throw std::logic_error("unreadable IDs reach no write");
-    const bool ok = h.controller.writeOverrideFile(*ids, edid);
+    const bool ok = h.controller.writeOverrideFile(*ids, h.controller.currentPlan(), edid);
     if (!h.state.mkDirPath.empty()) made.push_back(h.state.mkDirPath);
     return ok;
   }
