@@ -3,6 +3,8 @@
 // `key = value` lines with `#` comments (see macsim/hosts/default.host).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,39 +25,98 @@ inline constexpr const char* kAdminLogPath = "/var/log/macsim.log";
 
 enum class Sip { enabled, disabled, custom };
 enum class Preference { absent, on, off };
-enum class Policy { allow, deny, ask };
+// How one administrator prompt is answered: `ask` shows it (or uses the
+// prompt answer where no display can), `hang` never answers.
+enum class Policy { allow, deny, ask, hang };
 // What an `ask` prompt answers when no display can show it.
 enum class Answer { none, allow, deny };
+enum class Architecture { intel, appleSilicon };
+// An overrides folder at start: a folder, absent (with its missing
+// parents), a plain file in its place, or a symbolic link to a folder.
+enum class FolderState { folder, missing, file, symlink };
+// The simulated /tmp: the state directory's own, full (writes fail with "No
+// space left on device") or read-only.
+enum class TmpState { normal, full, readOnly };
 
 struct Display {
-  std::string edidPath;  // absolute
+  // Intel: the EDID the registry reports (absolute). Apple Silicon: the EDID
+  // the attributes were taken from, or empty when they were given.
+  std::string edidPath;
   // Depth of the display object in the I/O registry tree, the root's being
   // 0: 8 behind an Intel integrated GPU, 11 behind a discrete AMD GPU.
   int depth = 8;
+  bool appleSilicon = false;
+  bool builtin = false;
+  // Replaces the EDID's serial number (two units of one model differ there).
+  std::optional<std::uint32_t> serial;
+  // Apple Silicon attributes; with an EDID, taken from it unless given.
+  std::string manufacturer;  // three capital letters
+  unsigned product = 0;
+  unsigned legacyId = 0;
+  std::string name;
+  unsigned nativeWidth = 0;
+  unsigned nativeHeight = 0;
+  unsigned refresh = 60;  // maximum refresh rate, Hz
 };
+
+// A file present at start. Its content is a file's (absolute path) or text.
+struct StartFile {
+  std::string path;  // absolute, on the simulated Mac
+  std::string contentPath;
+  std::string text;
+  unsigned mode = 0644;
+};
+
+inline constexpr std::size_t kDefaultRegistrySize = 3u << 20;
 
 struct Host {
   std::string description;
   std::string hostname = "Macsim-Mac";
   std::string productVersion = "10.14.6";
   std::string productBuildVersion = "18G103";
+  Architecture architecture = Architecture::intel;
+  std::string model;     // hw.model; empty: one that fits the architecture
+  std::string cpuBrand;  // machdep.cpu.brand_string; empty: likewise
   Sip sip = Sip::disabled;
   Preference displayResolution = Preference::absent;
-  Policy authorization = Policy::ask;
+  // The n-th prompt gets the n-th answer; the last one repeats.
+  std::vector<Policy> authorization{Policy::ask};
   Answer promptAnswer = Answer::none;
   // The system volume is mounted read-only until `mount -uw /` (10.15).
   // Unset: read-only exactly for 10.15.x.
   std::optional<bool> systemReadOnly;
+  // The system volume is sealed: nothing under /System can be written and
+  // `mount -uw /` fails. Unset: sealed for 11 and later.
+  std::optional<bool> sealed;
+  FolderState systemOverrides = FolderState::folder;
+  FolderState libraryOverrides = FolderState::missing;
+  std::vector<StartFile> files;
+  TmpState tmp = TmpState::normal;
+  // Bytes of the whole `ioreg -l` listing, padded with other objects.
+  std::size_t registrySize = kDefaultRegistrySize;
   std::vector<Display> displays;
 
   bool systemStartsReadOnly() const;
+  bool systemSealed() const;
+  // The major version: 10 for 10.x, 11 for 11.x, 26 for 26.x.
+  int majorVersion() const;
+  std::string modelName() const;
+  std::string cpuBrandName() const;
 };
+
+// The Apple Silicon overrides folder, read on 11 and later.
+inline constexpr const char* kLibraryOverrides = "/Library/Displays/Contents/Resources/Overrides";
+inline constexpr const char* kSystemOverrides =
+    "/System/Library/Displays/Contents/Resources/Overrides";
 
 inline constexpr int kMinDepth = 1;
 inline constexpr int kMaxDepth = 24;
 
-// Parses a host description. Relative EDID paths are taken from `baseDir`.
-// On failure returns nothing and sets `error` to "line N: what is wrong".
+// Parses a host description. Relative EDID and content paths are taken from
+// `baseDir`; an Apple Silicon display's EDID is read here for the
+// attributes it was not given. Unknown keys, bad values, a display that does
+// not fit the architecture and unreadable files are refused: returns
+// nothing and sets `error` to "line N: what is wrong".
 std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
                               std::string* error);
 

@@ -11,9 +11,10 @@ ToolRun runMount(const std::vector<std::string>& args, const Host& host,
       "       mount [-adfrkuvw] [-t external_type]\n"
       "       mount [-dfrkuvw] special | mount_point\n";
   if (args.empty()) {
-    const bool ro = host.systemStartsReadOnly();
+    const bool ro = host.systemStartsReadOnly() || host.systemSealed();
     return {0,
-            std::string("/dev/disk1s1 on / (apfs, local, ") + (ro ? "read-only, " : "") +
+            std::string("/dev/disk1s1") + (host.systemSealed() ? "s1" : "") + " on / (apfs, " +
+                (host.systemSealed() ? "sealed, " : "") + "local, " + (ro ? "read-only, " : "") +
                 "journaled)\n/dev/disk1s2 on /System/Volumes/Data (apfs, local, journaled, "
                 "nobrowse)\n",
             ""};
@@ -35,6 +36,12 @@ ToolRun runMount(const std::vector<std::string>& args, const Host& host,
     }
   }
   if (!(update && write) || operands.size() != 1 || operands[0] != "/") return {64, "", usage};
+  if (host.systemSealed()) {
+    // The signed system volume cannot be mounted writable, SIP or not.
+    return {66, "",
+            "mount_apfs: volume could not be mounted: Permission denied\n"
+            "mount: / failed with 66\n"};
+  }
   if (host.sip == Sip::enabled) {
     // SIP keeps the system volume read-only whatever root asks for.
     return {1, "", "mount_apfs: volume could not be mounted: Operation not permitted\n"};

@@ -5,20 +5,23 @@
 namespace macsim {
 
 const std::vector<std::string> kHostTools = {
-    "bash",  "sh",    "dash",  "grep",  "cut",      "printf",   "xxd",      "base64", "mkdir",
-    "rm",    "rmdir", "cp",    "mv",    "ln",       "hostname", "kill",     "cat",    "ls",
-    "chmod", "touch", "env",   "true",  "false",    "echo",     "head",     "tail",   "sed",
-    "tr",    "wc",    "id",    "sleep", "readlink", "dirname",  "basename", "find",   "stat",
-    "test",  "[",     "uname", "date",  "cmp",      "diff",     "od"};
+    "bash",  "sh",    "dash", "grep",  "cut",      "printf",   "xxd",      "base64", "mkdir",
+    "rm",    "rmdir", "cp",   "mv",    "ln",       "hostname", "kill",     "cat",    "ls",
+    "chmod", "touch", "env",  "true",  "false",    "echo",     "head",     "tail",   "sed",
+    "tr",    "wc",    "id",   "sleep", "readlink", "dirname",  "basename", "find",   "stat",
+    "test",  "[",     "date", "cmp",   "diff",     "od",       "chown",    "chgrp",  "install",
+    "tee",   "xargs", "sort", "uniq",  "du",       "df",       "whoami",   "expr"};
 
-const std::vector<std::string> kEtcFiles = {
-    "ld.so.cache", "ld.so.conf", "ld.so.conf.d",  "fonts",        "localtime", "timezone",
-    "passwd",      "group",      "nsswitch.conf", "alternatives", "hosts"};
+const std::vector<std::string> kEtcFiles = {"ld.so.cache",   "ld.so.conf",   "ld.so.conf.d",
+                                            "fonts",         "localtime",    "timezone",
+                                            "nsswitch.conf", "alternatives", "hosts"};
 
 const std::vector<std::pair<std::string, std::string>> kStandIns = {
     {"ioreg", "/usr/sbin/ioreg"},      {"csrutil", "/usr/bin/csrutil"},
     {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
-    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"}};
+    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
+    {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
+    {"sw_vers", "/usr/bin/sw_vers"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   return in.uid == 0 ? "/var/root" : "/Users/" + in.user;
@@ -55,9 +58,17 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   add({"--proc", "/proc", "--dev", "/dev", "--dir", "/etc"});
   for (const std::string& p : in.etcFiles) add({"--ro-bind", p, p});
   add({"--ro-bind", in.state + "/etc/macsim", "/etc/macsim"});
+  add({"--ro-bind", in.state + "/etc/macsim/passwd", "/etc/passwd"});
+  add({"--ro-bind", in.state + "/etc/macsim/group", "/etc/group"});
+  // A sealed system volume refuses every write, root's too ("Read-only file
+  // system"), whatever the permissions say.
   add({in.sealedSystem ? "--ro-bind" : "--bind", in.state + "/System", "/System"});
   add({"--bind", in.state + "/Library", "/Library"});
-  add({in.tmpReadOnly ? "--ro-bind" : "--bind", in.state + "/tmp", "/tmp"});
+  if (in.tmp == TmpState::full) {
+    add({"--perms", "1777", "--size", kFullTmpBytes, "--tmpfs", "/tmp"});
+  } else {
+    add({"--bind", in.state + "/tmp", "/tmp"});
+  }
   add({"--dir", "/var", "--bind", in.state + "/var/log", "/var/log"});
   if (in.fontconfigCache) add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   add({"--ro-bind", in.buildRoot, kBuildMountPoint});
@@ -86,7 +97,14 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
          "wayland-0"});
   }
 
+  // Read-only only now, so that the display's socket could still be bound
+  // into it.
+  if (in.tmp == TmpState::readOnly) add({"--remount-ro", "/tmp"});
   add({"--remount-ro", "/", "--cap-drop", "ALL", "--chdir", "/", "--"});
+  if (in.tmp == TmpState::full) {
+    add({"/bin/sh", "-c", "cat /dev/zero > /tmp/.macsim-filler 2>/dev/null; exec \"$@\"",
+         "macsim"});
+  }
   a.insert(a.end(), in.command.begin(), in.command.end());
   return a;
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host.h"
+
 namespace macsim {
 
 inline constexpr const char* kBwrap = "/usr/bin/bwrap";
@@ -18,7 +20,8 @@ inline constexpr const char* kSandboxPath = "/usr/local/bin:/usr/bin:/bin:/usr/s
 // ones for a look around.
 extern const std::vector<std::string> kHostTools;
 // Files of the machine's /etc the private root needs (libraries, fonts,
-// time zone, users).
+// time zone). Its users and groups are the state's etc/macsim/passwd and
+// group, which know root and wheel as a Mac does.
 extern const std::vector<std::string> kEtcFiles;
 // The stand-ins: file name in the tools folder, place in the private root.
 extern const std::vector<std::pair<std::string, std::string>> kStandIns;
@@ -50,14 +53,18 @@ struct SandboxInputs {
   std::optional<std::string> waylandSocket;
   // The system volume is sealed: /System is shown read-only to everyone.
   bool sealedSystem = false;
-  // /tmp is shown read-only.
-  bool tmpReadOnly = false;
+  // /tmp: the state directory's own; full, a tiny tmpfs filled before the
+  // command starts; or the state's own shown read-only.
+  TmpState tmp = TmpState::normal;
   std::vector<std::string> command;  // run inside, after `--`
 };
 
 // The private root's home folder for the caller: /var/root for root, else
 // /Users/NAME.
 std::string sandboxHome(const SandboxInputs& in);
+
+// How big the full /tmp is: room for nothing once filled.
+inline constexpr const char* kFullTmpBytes = "65536";
 
 // bwrap's argv, starting with kBwrap.
 std::vector<std::string> bwrapArguments(const SandboxInputs& in);

@@ -1,6 +1,9 @@
 #include "state.h"
 
 #include <fstream>
+#include <sstream>
+
+#include "authorization.h"
 
 namespace macsim {
 
@@ -43,6 +46,72 @@ void makeReadOnly(const fs::path& root) {
     if (!it->is_symlink(ec)) strip(it->path());
   }
   strip(root);
+}
+
+// Makes the overrides folder `macPath` of the simulated disk as `shape`
+// says. `chain`: missing drops the whole chain from the top folder the
+// system does not ship (/Library/Displays); else only the folder itself.
+std::optional<std::string> shapeFolder(const fs::path& state, const std::string& macPath,
+                                       FolderState shape, bool chain) {
+  std::error_code ec;
+  const fs::path folder = state / fs::path(macPath).relative_path();
+  if (shape == FolderState::missing) {
+    const fs::path top = chain ? state / "Library/Displays" : folder;
+    makeWritable(top);
+    fs::remove_all(top, ec);
+    return std::nullopt;
+  }
+  fs::create_directories(folder.parent_path(), ec);
+  if (ec) return "cannot create " + folder.parent_path().string() + ": " + ec.message();
+  if (shape == FolderState::folder) {
+    fs::create_directories(folder, ec);
+  } else if (shape == FolderState::file) {
+    if (!writeText(folder, "")) return "cannot write " + folder.string();
+  } else {
+    fs::create_directories(folder.parent_path() / "Overrides.real", ec);
+    if (!ec) fs::create_directory_symlink("Overrides.real", folder, ec);
+  }
+  if (ec) return "cannot make " + folder.string() + ": " + ec.message();
+  return std::nullopt;
+}
+
+std::optional<std::string> placeFile(const fs::path& state, const StartFile& f) {
+  std::error_code ec;
+  const fs::path at = state / fs::path(f.path).relative_path();
+  fs::create_directories(at.parent_path(), ec);
+  if (ec) return "cannot create " + at.parent_path().string() + ": " + ec.message();
+  std::string content = f.text;
+  if (!f.contentPath.empty()) {
+    const auto bytes = readFile(f.contentPath);
+    if (!bytes) return "cannot read " + f.contentPath;
+    content = *bytes;
+  }
+  if (!writeText(at, content)) return "cannot write " + at.string();
+  fs::permissions(at, static_cast<fs::perms>(f.mode), ec);
+  return std::nullopt;
+}
+
+// The machine's users as a Mac knows root: home /var/root.
+std::string macPasswd(const std::string& machine) {
+  std::string out = "root:*:0:0:System Administrator:/var/root:/bin/sh\n";
+  std::istringstream in(machine);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("root:", 0) != 0 && !line.empty()) out += line + "\n";
+  }
+  return out;
+}
+
+// The machine's groups with wheel as the name of group 0 (the first line
+// names it), so that `chown root:wheel` works as on a Mac.
+std::string macGroup(const std::string& machine) {
+  std::string out = "wheel:*:0:root\n";
+  std::istringstream in(machine);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("wheel:", 0) != 0 && !line.empty()) out += line + "\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -117,9 +186,9 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
     fs::remove_all(state, ec);
     if (ec) return std::string("cannot clear " + state.string() + ": " + ec.message());
   }
-  for (const char* d :
-       {"System/Library/CoreServices", "System/Library/Displays/Contents/Resources/Overrides",
-        "Library/Preferences", "tmp", "var/log", "etc/macsim"}) {
+  const bool fresh = !exists || !keep;
+  for (const char* d : {"System/Library/CoreServices", "System/Library/Displays/Contents/Resources",
+                        "Library/Preferences", "tmp", "var/log", "etc/macsim"}) {
     fs::create_directories(state / d, ec);
     if (ec) return std::string("cannot create " + (state / d).string() + ": " + ec.message());
   }
@@ -135,21 +204,37 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
                  systemVersionPlist(host))) {
     return std::string("cannot write the system version file");
   }
+  if (fresh) {
+    if (auto why = shapeFolder(state, kSystemOverrides, host.systemOverrides, false)) return why;
+    if (auto why = shapeFolder(state, kLibraryOverrides, host.libraryOverrides, true)) return why;
+    for (const StartFile& f : host.files) {
+      if (auto why = placeFile(state, f)) return why;
+    }
+  }
+  fs::remove(state / fs::path(kPromptCounterPath).relative_path(), ec);
   const fs::path prefs = state / "Library/Preferences/com.apple.windowserver.plist";
   if (!fs::exists(prefs, ec) && !writeText(prefs, windowServerPlist(host.displayResolution))) {
     return std::string("cannot write the window server preferences");
   }
   for (const auto& e : fs::directory_iterator(state / "etc/macsim", ec)) fs::remove(e.path(), ec);
   for (std::size_t i = 0; i < host.displays.size(); ++i) {
+    if (host.displays[i].edidPath.empty()) continue;  // known by its attributes
     const std::string name = "display-" + std::to_string(i + 1) + ".edid";
     fs::copy_file(host.displays[i].edidPath, state / "etc/macsim" / name,
                   fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    if (ec) {
       return std::string("cannot copy the EDID " + host.displays[i].edidPath + ": " + ec.message());
+    }
     host.displays[i].edidPath = "/etc/macsim/" + name;
   }
+  // The files present at start are placed; the tools need only the rest.
+  host.files.clear();
   if (!writeText(state / "etc/macsim/host.conf", formatHost(host))) {
     return std::string("cannot write the host description");
+  }
+  if (!writeText(state / "etc/macsim/passwd", macPasswd(readFile("/etc/passwd").value_or(""))) ||
+      !writeText(state / "etc/macsim/group", macGroup(readFile("/etc/group").value_or("")))) {
+    return std::string("cannot write the users and groups");
   }
   // SIP keeps /System read-only for everyone; on 10.15 the whole system
   // volume starts read-only until `mount -uw /`.

@@ -7,6 +7,8 @@
 //          WAYLAND_DISPLAY, or Qt's offscreen platform), the host's
 //          prompt-answer decides, and without one the prompt counts as
 //          cancelled.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "applescript.h"
+#include "authorization.h"
 #include "child_process.h"
 #include "host.h"
 
@@ -129,9 +132,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "osascript: not inside macsim (%s)\n", why.c_str());
       return 70;
     }
+    const std::size_t prompt = macsim::nextPromptIndex(macsim::kPromptCounterPath);
     bool allowed = false;
     const char* how = "";
-    switch (host->authorization) {
+    switch (macsim::policyForPrompt(host->authorization, prompt)) {
       case macsim::Policy::allow:
         allowed = true;
         how = "allowed by the host's policy";
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
       case macsim::Policy::deny:
         how = "refused by the host's policy";
         break;
+      case macsim::Policy::hang:
+        // A prompt nobody answers: the caller waits until it is killed.
+        macsim::appendAdminLog("osascript: administrator prompt left unanswered: " +
+                               statement.command);
+        while (true) ::pause();
       case macsim::Policy::ask:
         if (displayAvailable()) {
           allowed = askOnScreen(statement.command, argc, argv);
