@@ -252,6 +252,12 @@ class CountingAlerts final : public crispen::app::Alerts {
     last = text + " / " + messageText;
     ++count;
   }
+  bool confirm(const std::string& text, const std::string& messageText, const std::string&,
+               const std::string&) override {
+    last = text + " / " + messageText;
+    ++count;
+    return true;
+  }
   int count = 0;
   std::string last;
 };

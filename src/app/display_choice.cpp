@@ -77,6 +77,7 @@ void ViewController::showTarget() {
   state_.filePath = currentPlan().overridesFolder;
   tmpPath.setStringValue(std::string(override::kTargetNoteHead) + state_.filePath +
                          override::kTargetNoteTail);
+  updateRestoreButton();
 }
 
 void ViewController::displayChosen(int index) {

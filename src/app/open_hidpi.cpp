@@ -2,8 +2,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/backup_store.h"
 #include "app/view_controller.h"
 #include "displays/discovery.h"
+#include "displays/edid.h"
 #include "exec/text.h"
 #include "override/hidpi_flow.h"
 #include "override/install_plan.h"
@@ -11,6 +13,7 @@
 #include "override/installation.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
+#include "override/restore.h"
 #include "override/safety_texts.h"
 #include "override/scale_resolution.h"
 #include "texts/alert_texts.h"
@@ -82,7 +85,19 @@ void ViewController::openHidpiAct() {
       messageBox(texts::kErrorTitle, kNoEdidBody, texts::kOkButton);
       return;
     }
+    // The file replaces the EDID the system sees: a truncated or foreign one
+    // is refused; a wrong checksum is only reported, since the system reads
+    // that same EDID from the display anyway.
+    const std::optional<displays::Bytes> bytes = displays::hexToBytes(s.IODisplayEDID);
+    const displays::EdidCheck check = bytes ? displays::checkEdid(*bytes) : displays::EdidCheck{};
+    if (check.damaged) {
+      messageBox(texts::kErrorTitle, safety_texts::kDamagedEdidBody, texts::kOkButton);
+      return;
+    }
     appendLog(kEdidDone);
+    for (const int block : check.badChecksumBlocks) {
+      appendLog(edidChecksumLog(static_cast<std::size_t>(block)));
+    }
   } else {
     // The Apple Silicon file names the native size instead of the EDID.
     const displays::Display* d = chosenDisplay();
@@ -167,18 +182,61 @@ void ViewController::installOverride(const override::DisplayIds& ids,
         sudoCopyCreatingFolderCommand(s.mkDirPath, s.filePath, plan.remountSystemVolume));
     diagnose(s.scriptCode);
   }
-  // The runner's answer is not trusted either way: what counts is the file.
-  (void)executeAppleScript(s.scriptCode);
+  std::optional<std::string> backup;
+  if (!backUpBeforeInstall(ids, plan, &backup)) return;
 
-  // A file left by an earlier run must not pass for this run's copy, so the
-  // installed file has to hold exactly what this run wrote.
-  if (fileHolds(installedFilePath(s.filePath, ids.vendor, ids.product), s.tmpFileContent)) {
+  // Both must hold: a cancelled prompt is a failure even when an identical
+  // file is already there, and a file left by an earlier run must not pass
+  // for this run's copy, so the installed file has to hold exactly what this
+  // run wrote.
+  const std::string installed = installedFilePath(s.filePath, ids.vendor, ids.product);
+  const bool ran = executeAppleScript(s.scriptCode);
+  if (ran && fileHolds(installed, s.tmpFileContent)) {
+    const displays::Display* d = chosenDisplay();
+    (void)backups_.append({isoTime(clock_.now()), ids.vendor, ids.product,
+                           d != nullptr ? d->name : std::string(), installed,
+                           sha256Hex(s.tmpFileContent), backup});
     appendLog(kInstalled);
     s.scernList.clear();
     showModes();
   } else {
     messageBox(kInstallFailedTitle, kInstallFailedBody, texts::kOkButton);
   }
+  updateRestoreButton();
+}
+
+bool ViewController::backUpBeforeInstall(const override::DisplayIds& ids,
+                                         const override::InstallPlan& plan,
+                                         std::optional<std::string>* backup) {
+  using namespace override;
+  const BackupStore::Manifest manifest = backups_.load();
+  if (manifest.damaged) {
+    // Without a readable record this install could not be undone.
+    messageBox(texts::kErrorTitle,
+               restoreReportBody({RestoreAction::manifestDamaged, std::nullopt, true}, std::nullopt,
+                                 backups_.manifestPath()),
+               texts::kOkButton);
+    return false;
+  }
+  // Our folder first, then the others the window server reads on this
+  // system: a file of theirs for the same display may be the one in effect.
+  std::vector<std::string> folders{state_.filePath};
+  for (const std::string& f : plan.consultedFolders) {
+    if (f != plan.overridesFolder && f != state_.filePath) folders.push_back(f);
+  }
+  const std::string stamp = backups_.freshStamp(stampTime(clock_.now()));
+  for (const std::string& folder : folders) {
+    const std::string path = installedFilePath(folder, ids.vendor, ids.product);
+    if (!fileBytes(path)) continue;
+    const std::optional<std::string> copy = backups_.backUp(path, stamp);
+    if (!copy) {
+      messageBox(texts::kErrorTitle, safety_texts::kBackupFailedBody, texts::kOkButton);
+      return false;
+    }
+    appendLog(backedUpLog(path, backups_.root() + "/" + stamp));
+    if (folder == state_.filePath) *backup = copy;
+  }
+  return true;
 }
 
 std::string ViewController::scaleResolutionData(const std::string& resolution) {

@@ -14,6 +14,10 @@ class Alerts {
   // titled `btnText`; returns when the user has closed the alert.
   virtual void messageBox(const std::string& text, const std::string& messageText,
                           const std::string& btnText) = 0;
+  // The same with two buttons; true when the user pressed `okText`, false
+  // for `cancelText` (also the answer to Escape).
+  virtual bool confirm(const std::string& text, const std::string& messageText,
+                       const std::string& okText, const std::string& cancelText) = 0;
 };
 
 // The current time, for the activity log.
@@ -27,6 +31,8 @@ class QtAlerts final : public Alerts {
  public:
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string& btnText) override;
+  bool confirm(const std::string& text, const std::string& messageText, const std::string& okText,
+               const std::string& cancelText) override;
 };
 
 class SystemClock final : public Clock {

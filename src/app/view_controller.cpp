@@ -45,6 +45,8 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.openDrBtn, &ViewController::openDrAct);
   wire(ui.delScernBtn, &ViewController::delBtnAct);
   wire(ui.addScernBtn, &ViewController::addResolving);
+  wire(ui.restoreBtn, &ViewController::restoreAct);
+  wire(ui.recoveryBtn, &ViewController::recoveryAct);
   connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);
   connect(ui.presetPicker, &QComboBox::activated, this, &ViewController::presetChosen);
   // The hints follow what is being typed, not only what is listed.

@@ -9,6 +9,7 @@
 //   dr_switch.cpp        openDrAct
 //   sip_guidance.cpp     sipOpenAct
 //   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
+//   restore.cpp          restoreAct, recoveryAct, updateRestoreButton
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/backup_store.h"
 #include "app/seams.h"
 #include "app/surface.h"
 #include "displays/discovery.h"
@@ -141,6 +143,19 @@ class ViewController : public QObject {
   // What installing takes on this system for the chosen display.
   override::InstallPlan currentPlan() const;
 
+  // Undoing: the restore button undoes the last install recorded for the
+  // chosen display, after the user confirmed it; the recovery button tells
+  // what to do when the display stays black after a restart.
+  void restoreAct();
+  void recoveryAct();
+  // Enables the restore button exactly when there is something to report or
+  // undo for the chosen display.
+  void updateRestoreButton();
+  // Where backups and the install record go (the user's own folder unless a
+  // test points it elsewhere).
+  void setBackupRoot(const std::string& root) { backups_ = BackupStore(root); }
+  const BackupStore& backups() const { return backups_; }
+
   AppState& state() { return state_; }
 
  private:
@@ -149,6 +164,14 @@ class ViewController : public QObject {
   // One line for whoever started the program.
   void diagnose(const std::string& line);
 
+  // The display the restore button is about: the chosen one, else the IDs
+  // the probe cut out of the text listing; none when neither reads.
+  std::optional<override::DisplayIds> restoreTarget() const;
+  // Backs up what the install is about to replace and records nothing yet;
+  // false (after telling the user) when the install must not go on.
+  bool backUpBeforeInstall(const override::DisplayIds& ids, const override::InstallPlan& plan,
+                           std::optional<std::string>* backup);
+
   // Puts display `index` of displays_ into the state and the window.
   void choose(std::size_t index);
 
@@ -156,6 +179,7 @@ class ViewController : public QObject {
   // The displays as the picker lists them, and which of them is chosen.
   std::vector<displays::Display> displays_;
   std::optional<std::size_t> chosen_;
+  BackupStore backups_{BackupStore::defaultRoot()};
   exec::Shell& shell_;
   exec::ScriptRunner& scripts_;
   Alerts& alerts_;

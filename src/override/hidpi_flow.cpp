@@ -10,14 +10,24 @@
 
 namespace crispen::override {
 
-std::string logTime(std::time_t at) {
+namespace {
+
+std::string formatted(std::time_t at, const char* format) {
   std::tm t{};
   if (::localtime_r(&at, &t) == nullptr) return {};
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日 %02d时%02d分%02d秒", t.tm_year + 1900,
-                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(buffer, sizeof buffer, format, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec);
   return buffer;
 }
+
+}  // namespace
+
+std::string logTime(std::time_t at) {
+  return formatted(at, "%04d年%02d月%02d日 %02d时%02d分%02d秒");
+}
+std::string isoTime(std::time_t at) { return formatted(at, "%04d-%02d-%02dT%02d:%02d:%02d"); }
+std::string stampTime(std::time_t at) { return formatted(at, "%04d-%02d-%02d_%02d-%02d-%02d"); }
 
 std::string idLine(std::string_view label, std::string_view id) {
   return std::string(label) + std::string(id) + kIdTail;

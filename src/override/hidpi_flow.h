@@ -12,6 +12,12 @@ namespace crispen::override {
 // process's time zone); empty when the time cannot be broken down.
 std::string logTime(std::time_t at);
 
+// The local date and time as ISO 8601 without a zone ("2024-03-07T09:05:02")
+// and as a folder name ("2024-03-07_09-05-02"); empty when the time cannot
+// be broken down.
+std::string isoTime(std::time_t at);
+std::string stampTime(std::time_t at);
+
 // label + id + "  ✌️\n".
 std::string idLine(std::string_view label, std::string_view id);
 

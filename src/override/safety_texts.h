@@ -11,8 +11,7 @@ namespace crispen::override::safety_texts {
 inline constexpr const char* kBackedUpHead = " ✌️ \n已将原有配置文件 ";
 inline constexpr const char* kBackedUpMiddle = " 备份到 ";
 inline constexpr const char* kLogTail = "...";
-inline constexpr const char* kNothingToBackUp =
-    " ✌️ \n此前没有该显示器的配置文件，无需备份...";
+inline constexpr const char* kBackupFailedBody = "备份原有配置文件失败，未做任何改动，请重试";
 
 // Activity log: the EDID.
 // In place of "IODisplayEDID：成功  ✌️ \n" on a Mac that reads no EDID.

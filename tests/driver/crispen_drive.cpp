@@ -62,6 +62,25 @@ class PrintingAlerts final : public crispen::app::Alerts {
       say("  [alert] " + text + " | " + messageText + " | [" + btnText + "]");
     }
   }
+  // Answered as the last "confirm:ok" or "confirm:cancel" step said (OK at
+  // first).
+  bool confirmAnswer = true;
+  bool confirm(const std::string& text, const std::string& messageText, const std::string& okText,
+               const std::string& cancelText) override {
+    const std::string answer = confirmAnswer ? okText : cancelText;
+    if (json) {
+      emitJson({{"event", "confirm"},
+                {"text", q(text)},
+                {"messageText", q(messageText)},
+                {"okText", q(okText)},
+                {"cancelText", q(cancelText)},
+                {"answer", q(answer)}});
+    } else {
+      say("  [confirm] " + text + " | " + messageText + " | [" + okText + "] [" + cancelText +
+          "] -> " + answer);
+    }
+    return confirmAnswer;
+  }
 };
 
 struct Driver {

@@ -42,6 +42,15 @@ class RecordingAlerts : public app::Alerts {
     alerts.push_back({text, messageText, btnText});
     if (onAlert) onAlert(alerts.back());
   }
+  // Two-button alerts: recorded with both buttons as "ok|cancel", answered
+  // with `confirmAnswer`.
+  std::vector<Alert> confirms;
+  bool confirmAnswer = true;
+  bool confirm(const std::string& text, const std::string& messageText, const std::string& okText,
+               const std::string& cancelText) override {
+    confirms.push_back({text, messageText, okText + "|" + cancelText});
+    return confirmAnswer;
+  }
 };
 
 class FixedClock : public app::Clock {
@@ -61,6 +70,11 @@ struct Harness {
   // The program's diagnostic lines.
   std::ostringstream diagnostics;
   ViewController controller{window, state, shell, scripts, alerts, clock, diagnostics};
+  // Backups and the install record go here, never into the user's home.
+  ScratchFolder home;
+
+  Harness() { controller.setBackupRoot(backupRoot()); }
+  std::string backupRoot() const { return home.path() + "/Backups"; }
 
   // The control of that object name.
   template <typename T>
