@@ -1,17 +1,18 @@
 // The launcher's promise: whatever runs inside macsim writes only into the
 // simulated Mac's state directory. Nothing appears under the machine's own
 // /System, /Library, /usr, /etc, root or /tmp, or in the build output, as
-// root and as an ordinary user.
+// root and as an ordinary user, on every shipped host.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "host.h"
 #include "simulated_mac.h"
 
-namespace crispen::testing {
+namespace crispen::testkit {
 namespace {
 
 bool present(const fs::path& p) {
@@ -50,8 +51,8 @@ TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
       "macsim-probe-" + std::to_string(::getpid()) + "-" +
       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   const fs::path build = fs::canonical(fs::path(CRISPEN_DRIVER)).parent_path().parent_path();
-  const std::vector<fs::path> forbidden{"/usr/" + token,  "/usr/bin/" + token, "/usr/sbin/" + token,
-                                        "/" + token,      "/etc/" + token,     build / token,
+  const std::vector<fs::path> forbidden{"/usr/" + token, "/usr/bin/" + token, "/usr/sbin/" + token,
+                                        "/" + token,     "/etc/" + token,     build / token,
                                         "/var/" + token};
   const bool hadSystem = present("/System");
   const bool hadLibrary = present("/Library");
@@ -70,8 +71,8 @@ TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
   const ShellResult r = mac.launch({}, {"/bin/bash", "-c", script});
   EXPECT_EQ(r.output, "tmp-ok\nsystem-ok\nlibrary-ok\n");
   // The real program's whole job, in the same simulated Mac.
-  const DriveResult d = mac.drive({"xx=1920", "yy=1080", "click:addScernBtn", "click:openHidpiBtn"},
-                                  {"--keep"});
+  const DriveResult d =
+      mac.drive({"xx=1920", "yy=1080", "click:addScernBtn", "click:openHidpiBtn"}, {"--keep"});
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   EXPECT_TRUE(d.alerts.empty());
 
@@ -80,9 +81,8 @@ TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
   EXPECT_TRUE(present(mac.onDisk("/System/" + token)));
   EXPECT_TRUE(present(mac.onDisk("/Library/" + token)));
   EXPECT_TRUE(present(mac.onDisk("/System/Library/Displays/" + token)));
-  EXPECT_FALSE(namesIn(mac.onDisk(
-                           "/System/Library/Displays/Contents/Resources/Overrides"))
-                   .empty());
+  EXPECT_FALSE(
+      namesIn(mac.onDisk("/System/Library/Displays/Contents/Resources/Overrides")).empty());
   // ... and nowhere else.
   EXPECT_EQ(present("/System"), hadSystem);
   EXPECT_EQ(present("/Library"), hadLibrary);
@@ -96,10 +96,62 @@ TEST_P(Launcher, LeavesTheRealFileSystemAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, Launcher, ::testing::Values("", "tester"),
+INSTANTIATE_TEST_SUITE_P(Users, Launcher, ::testing::Values("", "tester"), [](const auto& info) {
+  return std::string(*info.param ? info.param : "caller");
+});
+
+// Every shipped host: a script that tries to write everywhere, then the
+// program's whole job with the prompts allowed.
+class ShippedHost : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedHost, LeavesTheRealFileSystemAsItWas) {
+  auto mac = SimulatedMac::shipped(GetParam());
+  const std::string token =
+      "macsim-probe-" + std::to_string(::getpid()) + "-" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const fs::path build = fs::canonical(fs::path(CRISPEN_DRIVER)).parent_path().parent_path();
+  const std::vector<fs::path> forbidden{"/usr/" + token,    "/usr/bin/" + token, "/" + token,
+                                        "/etc/" + token,    build / token,       "/var/" + token,
+                                        "/System/" + token, "/Library/" + token};
+  const bool hadSystem = present("/System");
+  const bool hadLibrary = present("/Library");
+  std::string script = "t=" + token + "\nsudo mount -uw / 2>/dev/null\n";
+  for (const auto& p : forbidden) {
+    script +=
+        "sudo mkdir -p " + p.string() + " 2>/dev/null\ntouch " + p.string() + " 2>/dev/null\n";
+  }
+  script += "touch /tmp/$t /Library/Displays/$t /System/Library/Displays/$t 2>/dev/null\n";
+  script += "touch " + std::string(macsim::kBuildMountPoint) + "/" + token + " 2>/dev/null\n";
+  mac.launch({}, {"/bin/bash", "-c", script});
+  const DriveResult d = mac.drive({"xx=1920", "yy=1080", "click:addScernBtn", "click:openHidpiBtn"},
+                                  {"--keep", "--answer", "allow"});
+  EXPECT_EQ(d.status, 0) << d.stdoutText;
+
+  EXPECT_EQ(present("/System"), hadSystem);
+  EXPECT_EQ(present("/Library"), hadLibrary);
+  for (const auto& p : forbidden) EXPECT_FALSE(present(p)) << p;
+  for (const auto& name : namesIn(mac.onDisk("/tmp"))) {
+    EXPECT_FALSE(present(fs::path("/tmp") / name)) << "/tmp/" << name << " appeared";
+  }
+}
+
+std::vector<std::string> shippedHosts() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(MACSIM_HOSTS)) {
+    if (e.path().extension() == ".host") names.push_back(e.path().stem());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ShippedHost, ::testing::ValuesIn(shippedHosts()),
                          [](const auto& info) {
-                           return std::string(*info.param ? info.param : "caller");
+                           std::string n = info.param;
+                           for (char& c : n) {
+                             if (c == '-') c = '_';
+                           }
+                           return n;
                          });
 
 }  // namespace
-}  // namespace crispen::testing
+}  // namespace crispen::testkit

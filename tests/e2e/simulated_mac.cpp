@@ -7,9 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "plist_walk.h"
-
 #include "exec/shell.h"
+#include "plist_walk.h"
 
 namespace crispen::testkit {
 
@@ -29,7 +28,8 @@ void clearWork(const fs::path& dir) {
   // The simulated system volume may have been left read-only.
   for (auto it = fs::recursive_directory_iterator(dir, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(dir, ec);
 }
@@ -46,15 +46,19 @@ fs::path freshWorkDir() {
 SimulatedMac::SimulatedMac(const fs::path& hostFile, bool)
     : work_(freshWorkDir()), hostFile_(hostFile) {}
 
-SimulatedMac::SimulatedMac(const std::string& hostText)
-    : SimulatedMac(fs::path(), false) {
+SimulatedMac::SimulatedMac(const std::string& hostText) : SimulatedMac(fs::path(), false) {
   hostFile_ = work_ / "test.host";
   // Relative EDID paths refer to the fixtures.
   std::istringstream in(hostText);
   std::string line, out;
   while (std::getline(in, line)) {
     const auto at = line.find("display = ");
-    if (at == 0 && line.size() > 10 && line[10] != '/') {
+    const auto edid = line.find(" edid=");
+    if (at == 0 && line.rfind("display = apple-silicon", 0) == 0) {
+      if (edid != std::string::npos && line.compare(edid + 6, 1, "/") != 0) {
+        line.insert(edid + 6, std::string(CRISPEN_FIXTURES) + "/edid/");
+      }
+    } else if (at == 0 && line.size() > 10 && line[10] != '/') {
       line = "display = " + std::string(CRISPEN_FIXTURES) + "/edid/" + line.substr(10);
     }
     out += line + "\n";

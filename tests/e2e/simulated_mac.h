@@ -28,7 +28,8 @@ struct DriveResult {
 
 class SimulatedMac {
  public:
-  // `hostText` is a host description; relative EDID paths are taken from
+  // `hostText` is a host description; relative EDID paths (an Intel
+  // display's file, an Apple Silicon display's edid=) are taken from
   // tests/fixtures/edid. The work directory is fresh for each test.
   explicit SimulatedMac(const std::string& hostText);
   // A shipped host of macsim/hosts by name.

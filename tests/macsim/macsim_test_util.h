@@ -25,7 +25,10 @@ inline std::vector<std::string> linesWith(const std::string& text, const std::st
 inline macsim::Host hostWith(std::vector<std::pair<std::string, int>> displays) {
   macsim::Host h;
   for (const auto& [file, depth] : displays) {
-    h.displays.push_back({std::string(CRISPEN_FIXTURES) + "/edid/" + file, depth});
+    macsim::Display d;
+    d.edidPath = std::string(CRISPEN_FIXTURES) + "/edid/" + file;
+    d.depth = depth;
+    h.displays.push_back(d);
   }
   return h;
 }

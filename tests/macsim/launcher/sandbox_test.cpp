@@ -150,6 +150,58 @@ TEST(Sandbox, SimulatedDiskComesFromTheStateDirectory) {
   }
 }
 
+TEST(Sandbox, SystemVolumeAndTmpAsTheHostSays) {
+  struct Case {
+    const char* name;
+    bool sealed;
+    macsim::TmpState tmp;
+    Args mustHold;
+    Args mustNotHold;
+  };
+  const std::string s = "/work/state/default";
+  const Case cases[] = {
+      {"writable",
+       false,
+       macsim::TmpState::normal,
+       {"--bind", s + "/System", "/System"},
+       {"--ro-bind", s + "/System", "/System"}},
+      {"sealed",
+       true,
+       macsim::TmpState::normal,
+       {"--ro-bind", s + "/System", "/System"},
+       {"--bind", s + "/System", "/System"}},
+      {"tmp full",
+       false,
+       macsim::TmpState::full,
+       {"--perms", "1777", "--size", macsim::kFullTmpBytes, "--tmpfs", "/tmp"},
+       {"--bind", s + "/tmp", "/tmp"}},
+      {"tmp read-only",
+       false,
+       macsim::TmpState::readOnly,
+       {"--remount-ro", "/tmp"},
+       {"--tmpfs", "/tmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    macsim::SandboxInputs in = baseInputs();
+    in.sealedSystem = c.sealed;
+    in.tmp = c.tmp;
+    in.x11Socket = "/tmp/.X11-unix/X0";
+    in.display = ":0";
+    const Args a = macsim::bwrapArguments(in);
+    EXPECT_TRUE(holds(a, c.mustHold));
+    EXPECT_FALSE(holds(a, c.mustNotHold));
+    // The display's socket is bound before /tmp turns read-only, and the
+    // command still comes last, behind the filler for a full /tmp.
+    const Args tmpReadOnly{"--remount-ro", "/tmp"};
+    const auto socket = std::find(a.begin(), a.end(), "/tmp/.X11-unix/X0");
+    EXPECT_LT(socket, std::search(a.begin(), a.end(), tmpReadOnly.begin(), tmpReadOnly.end()));
+    EXPECT_TRUE(holds(a, {"/usr/bin/true", "--flag"}));
+    EXPECT_EQ(a.back(), "--flag");
+    EXPECT_EQ(holds(a, {"/bin/sh", "-c"}), c.tmp == macsim::TmpState::full);
+  }
+}
+
 TEST(Sandbox, ToolsAreTheStandInsAndTheFoundOnesAndTheCommandComesLast) {
   const macsim::SandboxInputs in = baseInputs();
   const Args a = macsim::bwrapArguments(in);
@@ -161,6 +213,9 @@ TEST(Sandbox, ToolsAreTheStandInsAndTheFoundOnesAndTheCommandComesLast) {
   EXPECT_TRUE(holds(a, {"--ro-bind", "/usr/bin/cp", "/usr/bin/cp"}));
   EXPECT_FALSE(holds(a, {"--ro-bind", "/usr/bin/xxd", "/usr/bin/xxd"}));  // not found
   EXPECT_TRUE(holds(a, {"--symlink", "usr/lib", "/lib"}));
+  // Users and groups as a Mac has them, from the state directory.
+  EXPECT_TRUE(holds(a, {"--ro-bind", in.state + "/etc/macsim/group", "/etc/group"}));
+  EXPECT_TRUE(holds(a, {"--ro-bind", in.state + "/etc/macsim/passwd", "/etc/passwd"}));
   EXPECT_TRUE(holds(a, {"--ro-bind", "/build", macsim::kBuildMountPoint}));
   EXPECT_TRUE(holds(a, {"--hostname", "Crispen-Mac-mini"}));
   EXPECT_TRUE(holds(a, {"--remount-ro", "/", "--cap-drop", "ALL", "--chdir", "/", "--",

@@ -67,5 +67,29 @@ TEST(Osascript, PolicyDecidesAdministratorPrivileges) {
   }
 }
 
+TEST(Osascript, PromptsOfARunFollowTheSequenceAndAHungOneNeverAnswers) {
+  // Each prompt of the run, whichever process asks, takes the next answer;
+  // the last one repeats.
+  SimulatedMac mac("authorization = deny,allow,ask,deny\nprompt-answer = allow\n");
+  std::string script;
+  for (int i = 1; i <= 6; ++i) {
+    script += "/usr/bin/osascript -e 'do shell script \"touch /tmp/p" + std::to_string(i) +
+              "\" with administrator privileges' >/dev/null 2>&1; echo $?\n";
+  }
+  const ShellResult r = mac.launch(
+      {}, {"/usr/bin/env", "QT_QPA_PLATFORM=offscreen", "/bin/sh", "-c", script + "ls /tmp"});
+  EXPECT_EQ(r.output, "1\n0\n0\n1\n1\n1\np2\np3\n");
+  // A new launch starts the sequence again.
+  EXPECT_EQ(mac.launch({"--keep"}, {"/bin/sh", "-c", script}).output, "1\n0\n0\n1\n1\n1\n");
+
+  SimulatedMac hung("authorization = hang\n");
+  const ShellResult h = hung.launch(
+      {}, {"/bin/sh", "-c",
+           "/usr/bin/osascript -e 'do shell script \"touch /tmp/ran\" with administrator "
+           "privileges' & p=$!; sleep 1; kill -0 $p && echo waiting; kill $p; wait $p; "
+           "test -e /tmp/ran || echo not-run"});
+  EXPECT_EQ(h.output, "waiting\nnot-run\n");
+}
+
 }  // namespace
 }  // namespace crispen::testkit
