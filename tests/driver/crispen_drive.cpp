@@ -8,13 +8,24 @@
 // Steps, run in order after the window has loaded (and probed the host):
 //   NAME=TEXT     type TEXT into the input field NAME (xx, yy)
 //   click:NAME    press the button NAME (openHidpiBtn, openDrBtn, ...)
+//   choose:ACCESSIBLE=ENTRY  choose ENTRY (its text, or #N for the N-th,
+//                 counting from 0) in the pop-up list with that accessible
+//                 name, as a person would ("显示器", "常用分辨率")
+//   read:ACCESSIBLE  report the text of the control with that accessible name
+//   confirm:ok|cancel  how the next two-button alerts are answered (ok at first)
+//   wait:MS       let the window run for MS milliseconds
 //   shot:PATH     save a picture of the window as PNG
 //   state         report the window and the application state
 // --walkthrough  switches DisplayResolution on, adds 1920x1080 and 2560x1440,
 //                presses the HiDPI button and prints what a user would see.
+//                With several displays it first chooses the first external
+//                one; on Apple Silicon it adds the presets that look like
+//                1920x1080 and 2560x1440 instead of typing.
 // --json         reports every event as one JSON object per line (for tests).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +42,7 @@
 
 #include "app/application.h"
 #include "app/surface.h"
+#include "resolutions/presets.h"
 
 namespace {
 
@@ -91,13 +103,25 @@ struct Driver {
   AppState& state = application.state();
 
   QWidget* find(const std::string& name) { return window.findChild<QWidget*>(q(name)); }
-
-  std::string text(const std::string& name) {
-    QWidget* w = find(name);
+  // The control a screen reader would announce by that name.
+  QWidget* findByAccessibleName(const std::string& name) {
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      if (w->accessibleName() == q(name)) return w;
+    }
+    return nullptr;
+  }
+  static std::string textOf(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
     if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return s(p->toPlainText());
-    return {};
+    if (auto* c = qobject_cast<QComboBox*>(w)) return s(c->currentText());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return s(b->text());
+    return s(w ? w->accessibleDescription() : QString());
+  }
+
+  std::string text(const std::string& name) {
+    QWidget* w = find(name);
+    return w ? textOf(w) : std::string();
   }
 
   QJsonObject report() {
@@ -116,8 +140,18 @@ struct Driver {
     }
     QJsonObject hidden, enabled;
     for (const char* n : {"openDrBtn", "sipOpenBtn"}) hidden[n] = find(n)->isHidden();
-    for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy"}) {
+    for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy", "displayPicker",
+                          "presetPicker", "restoreBtn"}) {
       enabled[n] = find(n)->isEnabled();
+    }
+    for (const char* n : {"displayNote", "modeHint", "tmpPath"}) widgets[n] = q(text(n));
+    widgets["modePicture"] = find("modePicture")->accessibleDescription();
+    QJsonObject pickers;
+    for (const char* n : {"displayPicker", "presetPicker"}) {
+      auto* c = qobject_cast<QComboBox*>(find(n));
+      QJsonArray items;
+      for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
+      pickers[n] = QJsonObject{{"items", items}, {"current", c->currentIndex()}};
     }
     QJsonArray list;
     for (const auto& r : state.scernList) list.append(q(r));
@@ -132,8 +166,9 @@ struct Driver {
                    {"mkFilePath", q(state.mkFilePath)},
                    {"scriptCode", q(state.scriptCode)},
                    {"scernList", list}};
-    return {{"event", "state"}, {"widgets", widgets}, {"images", images}, {"colors", colors},
-            {"hidden", hidden}, {"enabled", enabled}, {"state", st}};
+    return {{"event", "state"}, {"widgets", widgets}, {"images", images},
+            {"colors", colors},   {"hidden", hidden},   {"enabled", enabled},
+            {"pickers", pickers}, {"state", st}};
   }
 
   bool step(const std::string& st) {
@@ -164,6 +199,51 @@ struct Driver {
       if (visible) b->click();  // click() itself does nothing on a disabled button
       return true;
     }
+    if (st.rfind("choose:", 0) == 0) {
+      const std::string rest = st.substr(7);
+      const auto eq = rest.find('=');
+      if (eq == std::string::npos) return fail("choose needs NAME=ENTRY: " + st);
+      const std::string name = rest.substr(0, eq), entry = rest.substr(eq + 1);
+      auto* c = qobject_cast<QComboBox*>(findByAccessibleName(name));
+      if (!c) return fail("no pop-up list " + name);
+      const int index =
+          entry.rfind('#', 0) == 0 ? std::atoi(entry.c_str() + 1) : c->findText(q(entry));
+      if (index < 0 || index >= c->count()) return fail("no entry " + entry + " in " + name);
+      if (!c->isEnabled() || c->isHidden()) return fail(name + " cannot be used");
+      if (json) {
+        emitJson({{"event", "choose"}, {"list", q(name)}, {"entry", c->itemText(index)}});
+      } else {
+        say("- choose \"" + s(c->itemText(index)) + "\" in " + name);
+      }
+      c->setCurrentIndex(index);
+      emit c->activated(index);
+      return true;
+    }
+    if (st.rfind("read:", 0) == 0) {
+      const std::string name = st.substr(5);
+      QWidget* w = findByAccessibleName(name);
+      if (!w) return fail("nothing is named " + name);
+      if (json) {
+        emitJson({{"event", "read"},
+                  {"name", q(name)},
+                  {"text", q(textOf(w))},
+                  {"visible", !w->isHidden()}});
+      } else {
+        say("  " + name + ": " + textOf(w));
+      }
+      return true;
+    }
+    if (st.rfind("confirm:", 0) == 0) {
+      alerts.confirmAnswer = st.substr(8) != "cancel";
+      return true;
+    }
+    if (st.rfind("wait:", 0) == 0) {
+      QElapsedTimer timer;
+      timer.start();
+      const int ms = std::atoi(st.c_str() + 5);
+      while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      return true;
+    }
     if (st.rfind("shot:", 0) == 0) {
       const std::string path = st.substr(5);
       window.show();
@@ -189,6 +269,41 @@ struct Driver {
     return false;
   }
 };
+
+// What a newcomer does: switch DisplayResolution on, pick the display when
+// there are several, list two modes and press the HiDPI button.
+std::vector<std::string> walkthroughSteps(const crispen::app::ViewController& c) {
+  std::vector<std::string> steps{"state", "click:openDrBtn", "state"};
+  if (c.displays().size() > 1) steps.push_back("choose:显示器=#0");
+  const crispen::displays::Display* d = c.displays().empty() ? nullptr : &c.displays()[0];
+  if (d != nullptr && d->kind == crispen::displays::MacKind::appleSilicon) {
+    // The modes that look like 1920 and 2560 wide where the display has
+    // them, else its two largest.
+    const auto presets = crispen::resolutions::presetsFor(d->native, true);
+    std::vector<std::size_t> picked;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+      const auto w = presets[i].looksLike.width;
+      if (w == 1920 || w == 2560) picked.push_back(i);
+    }
+    if (picked.size() < 2) {
+      picked.clear();
+      for (std::size_t i = presets.size() >= 2 ? presets.size() - 2 : 0; i < presets.size(); ++i) {
+        picked.push_back(i);
+      }
+    }
+    for (std::size_t i : picked) {
+      steps.push_back("choose:常用分辨率=" + presets[i].label);
+      steps.push_back("click:addScernBtn");
+    }
+  } else {
+    for (const char* step :
+         {"xx=1920", "yy=1080", "click:addScernBtn", "xx=2560", "yy=1440", "click:addScernBtn"}) {
+      steps.push_back(step);
+    }
+  }
+  steps.push_back("click:openHidpiBtn");
+  return steps;
+}
 
 void printWalkthroughEnd(Driver& d) {
   say("");
@@ -241,24 +356,14 @@ int main(int argc, char** argv) {
       steps.push_back(a);
     }
   }
-  if (walkthrough) {
-    const std::vector<std::string> scripted{"state",
-                                            "click:openDrBtn",
-                                            "state",
-                                            "xx=1920",
-                                            "yy=1080",
-                                            "click:addScernBtn",
-                                            "xx=2560",
-                                            "yy=1440",
-                                            "click:addScernBtn",
-                                            "click:openHidpiBtn"};
-    steps.insert(steps.begin(), scripted.begin(), scripted.end());
-  }
-
   Driver d;
   d.window.resize(d.window.sizeHint());
   if (!json) say("== Crispen starts (the status probe runs) ==");
   d.application.load();
+  if (walkthrough) {
+    const std::vector<std::string> scripted = walkthroughSteps(d.controller);
+    steps.insert(steps.begin(), scripted.begin(), scripted.end());
+  }
   if (json) emitJson({{"event", "loaded"}});
   if (!json) {
     say("  host name: " + d.text("hostNameLab").substr(0, d.text("hostNameLab").find('\n')) +
