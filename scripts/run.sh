@@ -16,7 +16,7 @@ usage() {
   sed -n '4,5s/^#  //p' "$0"
 }
 
-host=default
+host=sequoia
 walkthrough=false
 list=false
 while (($#)); do
@@ -66,10 +66,12 @@ fi
 
 shot=/tmp/crispen-window.png
 echo "No display: a scripted walkthrough drives the real window offscreen. It switches"
-echo "DisplayResolution on, adds 1920x1080 and 2560x1440 and presses the HiDPI button;"
-echo "the administrator prompts are answered OK. Lines of hexadecimal digits and base64"
-echo "are Crispen's own diagnostics; the simulated Mac's tools report errors (such as an"
-echo "unset preference) on standard error, as on a Mac."
+echo "DisplayResolution on, chooses the first external display when there are several,"
+echo "adds two modes (1920x1080 and 2560x1440 typed, or on Apple Silicon the presets that"
+echo "look like them) and presses the HiDPI button; the administrator prompts are answered"
+echo "OK. Lines of hexadecimal digits and base64 are Crispen's own diagnostics; the"
+echo "simulated Mac's tools report errors (such as an unset preference) on standard error,"
+echo "as on a Mac."
 echo
 "$macsim" --host "$host" --state "$state" --answer allow -- \
   /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/tests/driver/crispen_drive" --walkthrough \

@@ -166,9 +166,8 @@ struct Driver {
                    {"mkFilePath", q(state.mkFilePath)},
                    {"scriptCode", q(state.scriptCode)},
                    {"scernList", list}};
-    return {{"event", "state"}, {"widgets", widgets}, {"images", images},
-            {"colors", colors},   {"hidden", hidden},   {"enabled", enabled},
-            {"pickers", pickers}, {"state", st}};
+    return {{"event", "state"}, {"widgets", widgets}, {"images", images},   {"colors", colors},
+            {"hidden", hidden}, {"enabled", enabled}, {"pickers", pickers}, {"state", st}};
   }
 
   bool step(const std::string& st) {

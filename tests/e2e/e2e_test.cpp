@@ -22,9 +22,9 @@ constexpr const char* kAdminLog = macsim::kAdminLogPath;
 constexpr const char* k1920x1080 = "AAAHgAAABDgAAAABACAAAA==";
 constexpr const char* k2560x1440 = "AAAKAAAABaAAAAABACAAAA==";
 
-const std::vector<std::string> kAddTwoAndInstall{"xx=1920",  "yy=1080", "click:addScernBtn",
-                                                 "xx=2560",  "yy=1440", "click:addScernBtn",
-                                                 "click:openHidpiBtn"};
+const std::vector<std::string> kAddTwoAndInstall{
+    "xx=1920", "yy=1080",           "click:addScernBtn", "xx=2560",
+    "yy=1440", "click:addScernBtn", "click:openHidpiBtn"};
 
 std::string hostText(const std::string& lines) {
   return "description = e2e\nhostname = E2E-Mac\nproduct-version = 10.14.6\n"
@@ -67,13 +67,15 @@ std::vector<std::string> filesBelow(const fs::path& dir) {
 }
 
 std::string installedPath(const QJsonObject& entry) {
-  return std::string(kOverrides) + "/DisplayVendorID-" + entry["vendorHex"].toString().toStdString() +
-         "/DisplayProductID-" + entry["productHex"].toString().toStdString();
+  return std::string(kOverrides) + "/DisplayVendorID-" +
+         entry["vendorHex"].toString().toStdString() + "/DisplayProductID-" +
+         entry["productHex"].toString().toStdString();
 }
 
 const Alert kSipAlert{"错误提示", "SIP未关闭，请关闭后重试", "好的"};
 const Alert kInstallFailed{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"};
-const std::string kSuccessTail = " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
+const std::string kSuccessTail =
+    " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 const std::string kInstallingTail = " ✌️ \n准备安装配置文件到系统...";
 
 TEST(FreshHost, PreferenceAbsentShowsRedAndTheSwitchTurnsItGreen) {
@@ -119,9 +121,9 @@ TEST(FreshHost, CancelledPromptLeavesTheSwitchRed) {
 
 TEST(SipEnabled, RefusesBeforeTouchingAnything) {
   auto mac = SimulatedMac::shipped("sip-enabled");
-  const DriveResult d = mac.drive({"state", "xx=1920", "yy=1080", "click:addScernBtn",
-                                   "click:openHidpiBtn"},
-                                  {"--answer", "allow"});
+  const DriveResult d =
+      mac.drive({"state", "xx=1920", "yy=1080", "click:addScernBtn", "click:openHidpiBtn"},
+                {"--answer", "allow"});
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   EXPECT_EQ(d.states[0]["widgets"].toObject()["sipStatusLab"].toString().toStdString(), "未关闭");
   EXPECT_EQ(image(d.states[0], "sipImgBtn"), "red");
@@ -167,15 +169,16 @@ TEST_P(FullSuccess, InstallsTheExactFileForTheRealEdid) {
   const std::string log = widget(d, "osInfo");
   ASSERT_GE(log.size(), kSuccessTail.size());
   EXPECT_EQ(log.substr(log.size() - kSuccessTail.size()), kSuccessTail);
-  EXPECT_NE(log.find("DisplayVendorID：" + std::to_string(entry["vendorId"].toInt()) + "  ✌️\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("DisplayVendorID：" + std::to_string(entry["vendorId"].toInt()) + "  ✌️\n"),
+      std::string::npos);
   EXPECT_TRUE(scernList(d.last()).empty());
   EXPECT_TRUE(allControlsEnabled(d.last()));
 
   // The run's folder under /tmp was private to it.
   const std::string mkDir = st["mkDirPath"].toString().toStdString();
   ASSERT_EQ(mkDir.rfind("/tmp/", 0), 0u) << mkDir;
-  struct stat sb{};
+  struct stat sb {};
   ASSERT_EQ(::stat(mac.onDisk(fs::path(mkDir).parent_path().string()).c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0777, 0700u);
 }
@@ -186,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SuccessCase{"DEL-2005-256.bin", 8}, SuccessCase{"SAM-9596-256.bin", 11},
                       SuccessCase{"BOE-cb4-384.bin", 8}, SuccessCase{"GSM-5b10-384.bin", 11}),
     [](const auto& info) {
-      std::string n = std::string(info.param.edid).substr(0, std::string(info.param.edid).find('.'));
+      std::string n =
+          std::string(info.param.edid).substr(0, std::string(info.param.edid).find('.'));
       for (char& ch : n) {
         if (ch == '-') ch = '_';
       }
@@ -210,8 +214,7 @@ TEST(Catalina, RemountsTheSystemVolumeThenCopies) {
   ASSERT_NE(copy, std::string::npos) << admin;
   EXPECT_LT(mount, copy);
   // The diagnostic line is the normal source, even here.
-  const std::string mkDir =
-      d.last()["state"].toObject()["mkDirPath"].toString().toStdString();
+  const std::string mkDir = d.last()["state"].toObject()["mkDirPath"].toString().toStdString();
   const std::string normal = "do shell script \"sudo cp -rf " + mkDir + " " + kOverrides +
                              "\" with administrator privileges";
   EXPECT_NE(std::find(d.diagnostics.begin(), d.diagnostics.end(), normal), d.diagnostics.end());
@@ -225,8 +228,8 @@ TEST(Catalina, SystemVolumeIsReadOnlyUntilRemounted) {
   EXPECT_EQ(mac.launch({"--keep"}, {"/bin/sh", "-c", "sudo mount -uw / ; " + copy}).output,
             "copied\n");
   // Every launch boots afresh: read-only again.
-  EXPECT_NE(mac.launch({"--keep"}, {"/bin/sh", "-c", "touch " + std::string(kOverrides) +
-                                                          "/x && echo wrote"})
+  EXPECT_NE(mac.launch({"--keep"},
+                       {"/bin/sh", "-c", "touch " + std::string(kOverrides) + "/x && echo wrote"})
                 .output,
             "wrote\n");
 }
@@ -282,9 +285,9 @@ TEST_P(DisplayCount, IsReportedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, DisplayCount,
-    ::testing::Values(
-        DisplayCase{"two-displays", "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试"},
-        DisplayCase{"no-display", "未能读取显示器信息，请检查显示器连接后重试"}),
+    ::testing::Values(DisplayCase{"two-displays",
+                                  "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试"},
+                      DisplayCase{"no-display", "未能读取显示器信息，请检查显示器连接后重试"}),
     [](const auto& info) {
       std::string n = info.param.host;
       for (char& ch : n) {
@@ -312,8 +315,9 @@ TEST(PlantedLink, UnderTheOldFolderNameIsNeitherFollowedNorTouched) {
   EXPECT_TRUE(d.alerts.empty());
   ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link)));
   EXPECT_EQ(fs::read_symlink(link), "/Library/Trap");
-  EXPECT_EQ(filesBelow(victim),
-            std::vector<std::string>{"DisplayProductID-" + entry["productHex"].toString().toStdString()});
+  EXPECT_EQ(
+      filesBelow(victim),
+      std::vector<std::string>{"DisplayProductID-" + entry["productHex"].toString().toStdString()});
   EXPECT_EQ(readFile(victim / ("DisplayProductID-" + entry["productHex"].toString().toStdString())),
             "planted\n");
   EXPECT_EQ(readFile(mac.onDisk(installedPath(entry))),
@@ -325,7 +329,9 @@ TEST(ActivityLog, ReadsAsTheUserSeesIt) {
   const DriveResult d = mac.drive(kAddTwoAndInstall);
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   const std::regex expected(
-      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go\\.\\.\\.  ✌️ \n \n"
+      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go\\.\\.\\.  ✌️ "
+      "\n "
+      "\n"
       "操作时间：\\d{4}年\\d\\d月\\d\\d日 \\d\\d时\\d\\d分\\d\\d秒\n"
       "IODisplayEDID：成功  ✌️ \n"
       "DisplayVendorID：4268  ✌️\n"
