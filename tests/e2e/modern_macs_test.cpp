@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <QJsonArray>
+#include <fstream>
+#include <regex>
 
 #include "displays/base64.h"
+#include "displays/discovery.h"
 #include "override/override_file.h"
 #include "simulated_mac.h"
 
@@ -164,6 +167,45 @@ TEST(Tahoe, ReplacesTheEarlierFile) {
   EXPECT_NE(now.find("DisplayPixelDimensions"), std::string::npos);
   EXPECT_NE(widget(d, "osInfo").find("已将原有配置文件 " + file + " 备份到 "), std::string::npos)
       << widget(d, "osInfo");
+}
+
+// The structured listing of every shipped host, as its ioreg prints it, read
+// by the program's own parsers: one record per display line of the host
+// file, of the host's kind, each with a name and a native size, the EDID
+// where an Intel registry carries it.
+TEST(ShippedHosts, StructuredListingsReadAsTheirDisplays) {
+  for (const auto& entry : fs::directory_iterator(MACSIM_HOSTS)) {
+    if (entry.path().extension() != ".host") continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    std::ifstream in(entry.path());
+    std::string line;
+    std::size_t lines = 0;
+    bool appleSilicon = false;
+    while (std::getline(in, line)) {
+      if (std::regex_search(line, std::regex("^display\\s*="))) ++lines;
+      if (std::regex_search(line, std::regex("^architecture\\s*=\\s*apple-silicon"))) {
+        appleSilicon = true;
+      }
+    }
+    auto mac = SimulatedMac::shipped(name);
+    const ShellResult intel =
+        mac.launch({}, {"/usr/sbin/ioreg", "-a", "-r", "-d", "1", "-c", "IODisplay"});
+    const ShellResult framebuffers =
+        mac.launch({}, {"/usr/sbin/ioreg", "-a", "-r", "-d", "1", "-c", "IOMobileFramebuffer"});
+    const auto found = appleSilicon ? displays::appleSiliconDisplays(framebuffers.output)
+                                    : displays::intelDisplays(intel.output);
+    EXPECT_EQ(found.size(), lines);
+    EXPECT_TRUE((appleSilicon ? displays::intelDisplays(intel.output)
+                              : displays::appleSiliconDisplays(framebuffers.output))
+                    .empty());
+    for (const auto& d : found) {
+      EXPECT_FALSE(d.name.empty());
+      EXPECT_TRUE(d.native.has_value()) << d.name;
+      EXPECT_EQ(d.kind == displays::MacKind::appleSilicon, appleSilicon) << d.name;
+      EXPECT_EQ(d.edid.empty(), appleSilicon) << d.name;
+    }
+  }
 }
 
 }  // namespace
