@@ -41,6 +41,14 @@ void drain(int outFd, int errFd, std::string* out, std::string* err) {
   }
 }
 
+}  // namespace
+
+void drainBoth(int outFd, int errFd, std::string* out, std::string* err) {
+  drain(outFd, errFd, out, err);
+}
+
+namespace {
+
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> p;
   for (auto& s : strings) p.push_back(s.data());

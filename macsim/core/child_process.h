@@ -20,6 +20,9 @@ struct Spawned {
 // the other), then reaps it. No descriptor of the caller leaks into it.
 Spawned spawnAndCollect(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
+// Reads both descriptors to their end at once, then closes them.
+void drainBoth(int outFd, int errFd, std::string* out, std::string* err);
+
 // The calling process's environment with every `NAME=` entry of `replaced`
 // taken from `replaced` instead (added when missing).
 std::vector<std::string> environmentWith(const std::vector<std::string>& replaced);

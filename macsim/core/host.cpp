@@ -440,6 +440,9 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
       if (!pick(value, kFolderNames, &host.libraryOverrides)) {
         return fail("library-overrides-folder: folder, missing, file or symlink");
       }
+    } else if (key == "program-user") {
+      if (value != "caller" && value != "standard") return fail("program-user: caller or standard");
+      host.standardUser = value == "standard";
     } else if (key == "tmp") {
       if (!pick(value, kTmpNames, &host.tmp)) return fail("tmp: normal, full or read-only");
     } else if (key == "registry-size") {
@@ -520,6 +523,7 @@ std::string formatHost(const Host& h) {
   out << "system-overrides-folder = " << nameOf(h.systemOverrides, kFolderNames) << "\n";
   out << "library-overrides-folder = " << nameOf(h.libraryOverrides, kFolderNames) << "\n";
   out << "tmp = " << nameOf(h.tmp, kTmpNames) << "\n";
+  out << "program-user = " << (h.standardUser ? "standard" : "caller") << "\n";
   out << "registry-size = " << h.registrySize << "\n";
   for (const StartFile& f : h.files) {
     char mode[8];

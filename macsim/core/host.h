@@ -47,7 +47,8 @@ struct Display {
   int depth = 8;
   bool appleSilicon = false;
   bool builtin = false;
-  // Replaces the EDID's serial number (two units of one model differ there).
+  // Replaces the serial number the registry reports (two units of one model
+  // differ there); the EDID's bytes stay the file's.
   std::optional<std::uint32_t> serial;
   // Apple Silicon attributes; with an EDID, taken from it unless given.
   std::string manufacturer;  // three capital letters
@@ -92,6 +93,10 @@ struct Host {
   FolderState libraryOverrides = FolderState::missing;
   std::vector<StartFile> files;
   TmpState tmp = TmpState::normal;
+  // The program runs as an ordinary user (kProgramUser) and sudo and
+  // osascript's administrator privileges as root, where the launcher is
+  // root; otherwise everything runs as the launcher's user.
+  bool standardUser = false;
   // Bytes of the whole `ioreg -l` listing, padded with other objects.
   std::size_t registrySize = kDefaultRegistrySize;
   std::vector<Display> displays;

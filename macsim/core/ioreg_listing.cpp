@@ -395,7 +395,7 @@ void addIntelDisplays(const Host& host, const std::vector<RegistryDisplay>& disp
         {"IOProviderClass", str("IODisplayConnect")},
         {"DisplayProductID", num(ids.product)},
         {"IODisplayEDID", Value::bytes(edid)},
-        {"DisplaySerialNumber", num(edidSerial(edid))},
+        {"DisplaySerialNumber", num(displays[i].display.serial.value_or(edidSerial(edid)))},
         {"AppleDisplayType", num(displays[i].display.builtin ? 2 : 10)},
         {"DisplayVendorID", num(ids.vendor)},
         {"IODisplayPrefsKey",
@@ -753,7 +753,7 @@ ToolRun runIoreg(const std::vector<std::string>& args, const Host& host, int ter
     if (!d.edidPath.empty()) {
       const auto edid = readFile(d.edidPath);
       if (!edid) return {1, "", "ioreg: cannot read the EDID " + d.edidPath + "\n"};
-      rd.edid = d.serial && !d.appleSilicon ? withSerial(*edid, *d.serial) : *edid;
+      rd.edid = *edid;
     }
     displays.push_back(std::move(rd));
   }

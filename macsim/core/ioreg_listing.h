@@ -42,8 +42,8 @@ struct RegistryObject {
   RegistryObject* child(const std::string& name, const std::string& className);
 };
 
-// A display as the registry shows it: Intel by its EDID (the serial already
-// applied), Apple Silicon by the host's attributes (and its EDID, if any).
+// A display as the registry shows it: Intel by its EDID, Apple Silicon by the
+// host's attributes (and its EDID, if any).
 struct RegistryDisplay {
   Display display;
   std::string edid;

@@ -136,6 +136,7 @@ macsim::SandboxInputs gatherInputs(const fs::path& state, const macsim::Host& ho
         wayland[0] == '/' ? wayland : std::string(xdg ? xdg : "") + "/" + wayland;
     if (present(socket)) in.waylandSocket = socket;
   }
+  in.programAsUser = in.uid == 0 && host.standardUser;
   in.sealedSystem = host.systemSealed();
   in.tmp = host.tmp;
   in.command = std::move(command);

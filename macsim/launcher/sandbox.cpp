@@ -1,5 +1,6 @@
 #include "sandbox.h"
 
+#include "admin_broker.h"
 #include "host.h"
 
 namespace macsim {
@@ -24,6 +25,7 @@ const std::vector<std::pair<std::string, std::string>> kStandIns = {
     {"sw_vers", "/usr/bin/sw_vers"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
+  if (in.programAsUser) return kProgramHome;
   return in.uid == 0 ? "/var/root" : "/Users/" + in.user;
 }
 
@@ -50,6 +52,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   if (in.usrLocalSbin) add({"--tmpfs", "/usr/local/sbin"});
   for (const std::string& p : in.hostTools) add({"--ro-bind", p, p});
   for (const auto& [binary, at] : kStandIns) add({"--ro-bind", in.toolsDir + "/" + binary, at});
+  if (in.programAsUser) add({"--ro-bind", in.toolsDir + "/macsim-session", kSessionPath});
   add({"--remount-ro", "/usr/bin", "--remount-ro", "/usr/sbin"});
   for (const std::string& l : in.usrLinks) {
     const std::string name = l.substr(l.rfind('/') + 1);
@@ -69,16 +72,32 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   } else {
     add({"--bind", in.state + "/tmp", "/tmp"});
   }
+  // Folders bubblewrap makes on the way to a mount point are root's alone
+  // when it runs as root; the program's user must get through them.
+  if (in.programAsUser) {
+    for (const char* d : {"/opt", "/opt/macsim", "/var/cache", "/run/macsim"}) {
+      add({"--perms", "0755", "--dir", d});
+    }
+  }
   add({"--dir", "/var", "--bind", in.state + "/var/log", "/var/log"});
   if (in.fontconfigCache) add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   add({"--ro-bind", in.buildRoot, kBuildMountPoint});
 
   const std::string home = sandboxHome(in);
-  const std::string runtime = "/run/user/" + std::to_string(in.uid);
-  add({"--perms", "0700", "--tmpfs", home, "--perms", "0700", "--dir", runtime});
+  const std::string user = in.programAsUser ? kProgramUser : in.user;
+  const std::string runtime =
+      "/run/user/" + std::to_string(in.programAsUser ? kProgramUid : in.uid);
+  // The program's user gets its runtime folder from the broker, which can
+  // only give it away on a file system of its own; the folders above must
+  // let it through.
+  if (in.programAsUser)
+    add({"--perms", "0755", "--dir", "/Users", "--perms", "0755", "--dir", "/run/user"});
+  add({"--perms", "0700", "--tmpfs", home, "--perms", "0700",
+       in.programAsUser ? "--tmpfs" : "--dir", runtime});
+  if (in.programAsUser) add({"--perms", "0755", "--tmpfs", kAdminSocketDir});
   a.push_back("--clearenv");
   add({"--setenv", "PATH",     kSandboxPath,      "--setenv", "HOME",     home,       "--setenv",
-       "USER",     in.user,    "--setenv",        "LOGNAME",  in.user,    "--setenv", "LANG",
+       "USER",     user,       "--setenv",        "LOGNAME",  user,       "--setenv", "LANG",
        "C.UTF-8",  "--setenv", "XDG_RUNTIME_DIR", runtime,    "--setenv", "TMPDIR",   "/tmp"});
   for (const auto& [name, value] : in.passed) add({"--setenv", name, value});
 
@@ -88,8 +107,10 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     add({"--setenv", "DISPLAY", *in.display});
     if (in.x11Socket) add({"--ro-bind", *in.x11Socket, *in.x11Socket});
     if (in.cookieFd) {
-      add({"--perms", "0600", "--ro-bind-data", std::to_string(*in.cookieFd),
-           "/run/macsim/Xauthority", "--setenv", "XAUTHORITY", "/run/macsim/Xauthority"});
+      // The program's user must read what root's bubblewrap wrote.
+      add({"--perms", in.programAsUser ? "0644" : "0600", "--ro-bind-data",
+           std::to_string(*in.cookieFd), "/run/macsim/Xauthority", "--setenv", "XAUTHORITY",
+           "/run/macsim/Xauthority"});
     }
   }
   if (in.waylandSocket) {
@@ -100,7 +121,17 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   // Read-only only now, so that the display's socket could still be bound
   // into it.
   if (in.tmp == TmpState::readOnly) add({"--remount-ro", "/tmp"});
-  add({"--remount-ro", "/", "--cap-drop", "ALL", "--chdir", "/", "--"});
+  add({"--remount-ro", "/", "--cap-drop", "ALL"});
+  // The broker needs to become the program's user and give it its folders,
+  // and root reads the user's files and removes them from /tmp as on a Mac;
+  // but it may not write what the permissions forbid, so that a read-only
+  // system volume binds root too.
+  if (in.programAsUser) {
+    add({"--cap-add", "CAP_SETUID", "--cap-add", "CAP_SETGID", "--cap-add", "CAP_CHOWN",
+         "--cap-add", "CAP_DAC_READ_SEARCH", "--cap-add", "CAP_FOWNER"});
+  }
+  add({"--chdir", "/", "--"});
+  if (in.programAsUser) add({kSessionPath, runtime, "--"});
   if (in.tmp == TmpState::full) {
     add({"/bin/sh", "-c", "cat /dev/zero > /tmp/.macsim-filler 2>/dev/null; exec \"$@\"",
          "macsim"});

@@ -56,15 +56,22 @@ struct SandboxInputs {
   // /tmp: the state directory's own; full, a tiny tmpfs filled before the
   // command starts; or the state's own shown read-only.
   TmpState tmp = TmpState::normal;
+  // The caller is root: the program runs as kProgramUser under the
+  // administrator broker (macsim-session), which keeps root for sudo and
+  // osascript.
+  bool programAsUser = false;
   std::vector<std::string> command;  // run inside, after `--`
 };
 
-// The private root's home folder for the caller: /var/root for root, else
-// /Users/NAME.
+// The private root's home folder for the program: /var/root for root, else
+// /Users/NAME (kProgramHome when it runs as kProgramUser).
 std::string sandboxHome(const SandboxInputs& in);
 
 // How big the full /tmp is: room for nothing once filled.
 inline constexpr const char* kFullTmpBytes = "65536";
+
+// Where the broker that keeps root is in the private root.
+inline constexpr const char* kSessionPath = "/usr/sbin/macsim-session";
 
 // bwrap's argv, starting with kBwrap.
 std::vector<std::string> bwrapArguments(const SandboxInputs& in);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "admin_broker.h"
 #include "authorization.h"
 
 namespace macsim {
@@ -94,10 +95,15 @@ std::optional<std::string> placeFile(const fs::path& state, const StartFile& f) 
 // The machine's users as a Mac knows root: home /var/root.
 std::string macPasswd(const std::string& machine) {
   std::string out = "root:*:0:0:System Administrator:/var/root:/bin/sh\n";
+  out += std::string(kProgramUser) + ":*:" + std::to_string(kProgramUid) + ":" +
+         std::to_string(kProgramGid) + ":Macsim User:" + kProgramHome + ":/bin/bash\n";
   std::istringstream in(machine);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("root:", 0) != 0 && !line.empty()) out += line + "\n";
+    if (line.rfind("root:", 0) != 0 && line.rfind(std::string(kProgramUser) + ":", 0) != 0 &&
+        !line.empty()) {
+      out += line + "\n";
+    }
   }
   return out;
 }
@@ -105,7 +111,8 @@ std::string macPasswd(const std::string& machine) {
 // The machine's groups with wheel as the name of group 0 (the first line
 // names it), so that `chown root:wheel` works as on a Mac.
 std::string macGroup(const std::string& machine) {
-  std::string out = "wheel:*:0:root\n";
+  std::string out =
+      "wheel:*:0:root\nstaff:*:" + std::to_string(kProgramGid) + ":" + kProgramUser + "\n";
   std::istringstream in(machine);
   std::string line;
   while (std::getline(in, line)) {
@@ -211,7 +218,13 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
       if (auto why = placeFile(state, f)) return why;
     }
   }
+  // The program's user logs and counts prompts too.
   fs::remove(state / fs::path(kPromptCounterPath).relative_path(), ec);
+  for (const char* shared : {kPromptCounterPath, kAdminLogPath}) {
+    const fs::path file = state / fs::path(shared).relative_path();
+    if (!fs::exists(file, ec) && !writeText(file, "")) return "cannot write " + file.string();
+    fs::permissions(file, static_cast<fs::perms>(0666), ec);
+  }
   const fs::path prefs = state / "Library/Preferences/com.apple.windowserver.plist";
   if (!fs::exists(prefs, ec) && !writeText(prefs, windowServerPlist(host.displayResolution))) {
     return std::string("cannot write the window server preferences");

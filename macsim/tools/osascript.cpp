@@ -7,6 +7,7 @@
 //          WAYLAND_DISPLAY, or Qt's offscreen platform), the host's
 //          prompt-answer decides, and without one the prompt counts as
 //          cancelled.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "admin_broker.h"
 #include "applescript.h"
 #include "authorization.h"
 #include "child_process.h"
@@ -83,11 +85,31 @@ bool askOnScreen(const std::string& command, int argc, char** argv) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-// Runs `/bin/sh -c command` with do shell script's search path; returns its
+// Runs `/bin/sh -c command` with do shell script's search path, as root
+// when `administrator` and the broker that kept root is there; returns its
 // exit status (128 + signal when killed, 127 when it could not start).
-int runShell(const std::string& command, std::string* out, std::string* err) {
-  macsim::Spawned r =
-      macsim::spawnAndCollect({"/bin/sh", "-c", command}, macsim::environmentWith({kScriptPath}));
+int runShell(const std::string& command, bool administrator, std::string* out, std::string* err) {
+  const std::vector<std::string> argv{"/bin/sh", "-c", command};
+  const std::vector<std::string> env = macsim::environmentWith({kScriptPath});
+  int o[2], e[2];
+  if (administrator && ::pipe2(o, O_CLOEXEC) == 0) {
+    if (::pipe2(e, O_CLOEXEC) == 0) {
+      const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      const auto connection = macsim::startAsAdministrator(argv, env, in, o[1], e[1]);
+      ::close(in);
+      ::close(o[1]);
+      ::close(e[1]);
+      if (connection) {
+        macsim::drainBoth(o[0], e[0], out, err);
+        return macsim::waitAsAdministrator(*connection);
+      }
+      ::close(e[0]);
+    } else {
+      ::close(o[1]);
+    }
+    ::close(o[0]);
+  }
+  macsim::Spawned r = macsim::spawnAndCollect(argv, env);
   *out = std::move(r.out);
   *err = std::move(r.err);
   return r.status;
@@ -170,7 +192,7 @@ int main(int argc, char** argv) {
   }
 
   std::string out, err;
-  const int status = runShell(statement.command, &out, &err);
+  const int status = runShell(statement.command, statement.administrator, &out, &err);
   if (status != 0) {
     const std::string message =
         err.empty() ? "The command exited with a non-zero status." : trimmedEnd(err);

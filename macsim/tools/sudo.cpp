@@ -1,6 +1,8 @@
-// macsim's sudo: records the command in the administrator log and runs it.
-// Inside macsim everything already runs with the rights it will get, so
-// there is nothing to ask and nothing to change.
+// macsim's sudo: records the command in the administrator log and runs it
+// as root. Where the launcher was root the program is an ordinary user and
+// the command goes to the broker that kept root; otherwise the simulated Mac
+// has one user only and the command runs as it. Nothing is asked: the
+// simulated Mac has no password.
 #include "sudo.h"
 
 #include <unistd.h>
@@ -8,8 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "admin_broker.h"
 #include "host.h"
 #include "tool_main.h"
+
+extern char** environ;
 
 int main(int argc, char** argv) {
   const macsim::SudoPlan plan = macsim::planSudo(macsim::argumentsOf(argc, argv));
@@ -18,6 +23,12 @@ int main(int argc, char** argv) {
     return plan.status;
   }
   macsim::appendAdminLog(plan.logLine);
+  std::vector<std::string> env;
+  for (char** p = environ; p && *p; ++p) env.emplace_back(*p);
+  if (const auto connection = macsim::startAsAdministrator(plan.command, env, STDIN_FILENO,
+                                                           STDOUT_FILENO, STDERR_FILENO)) {
+    return macsim::waitAsAdministrator(*connection);
+  }
   const int first = argc - static_cast<int>(plan.command.size());
   ::execvp(argv[first], argv + first);
   std::fprintf(stderr, "sudo: %s: command not found\n", argv[first]);

@@ -142,13 +142,11 @@ TEST(IoregArchive, EveryShippedHostListsItsDisplaysWithTheirIds) {
         const std::string edid = bytes(item(o, "IODisplayEDID"));
         ASSERT_GE(edid.size(), 128u);
         EXPECT_EQ(macsim::edidIds(edid).vendor, e.vendor);
-        unsigned sum = 0;
-        for (int b = 0; b < 128; ++b) sum += static_cast<unsigned char>(edid[b]);
-        EXPECT_EQ(sum % 256, 0u);  // a serial of the host's keeps the checksum right
-        if (e.serial) {
-          EXPECT_EQ(macsim::edidSerial(edid), *e.serial);
-          EXPECT_EQ(integer(item(o, "DisplaySerialNumber")), *e.serial);
-        }
+        // The EDID is the file's; a serial of the host's is what the registry
+        // reports beside it.
+        EXPECT_EQ(edid, readFile(h.displays[i].edidPath));
+        EXPECT_EQ(integer(item(o, "DisplaySerialNumber")),
+                  e.serial ? *e.serial : macsim::edidSerial(edid));
         continue;
       }
       EXPECT_EQ(text(item(o, "IOObjectClass")), "IOMobileFramebufferShim");

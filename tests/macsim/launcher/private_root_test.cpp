@@ -3,6 +3,7 @@
 // Mac users and groups.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "simulated_mac.h"
 
@@ -107,6 +108,22 @@ TEST(PrivateRoot, RootAndWheelAsOnAMac) {
                   "/Library/Displays/Contents/CoreServices/SystemVersion.plist; "
                   "grep ^wheel: /etc/group | cut -d: -f1,3; grep ^root: /etc/passwd | cut -d: -f6"),
             "root:wheel 755\nroot:wheel 644\nwheel:0\n/var/root\n");
+}
+
+TEST(PrivateRoot, AdministratorIsRootAndTheProgramAnOrdinaryUser) {
+  if (::getuid() != 0) GTEST_SKIP() << "another user in the private root needs a root launcher";
+  SimulatedMac mac("program-user = standard\nauthorization = allow\n");
+  EXPECT_EQ(onMac(mac,
+                  "id -un; echo $HOME; sudo id -un; sudo sh -c 'echo root > /tmp/r'; "
+                  "echo me >> /tmp/r || echo refused; "
+                  "osascript -e 'do shell script \"touch /tmp/o; id -un\" with administrator "
+                  "privileges'; stat -c %U:%G /tmp/o; rm /tmp/o 2>/dev/null || echo kept; "
+                  "touch /tmp/mine; sudo rm /tmp/mine && echo removed-by-root"),
+            "macsim\n/Users/macsim\nroot\n/bin/sh: 2: cannot create /tmp/r: Permission denied\n"
+            "refused\nroot\nroot:wheel\nkept\nremoved-by-root\n");
+  // By default the program is the launcher's user, and so is sudo's command.
+  SimulatedMac same("authorization = allow\n");
+  EXPECT_EQ(onMac(same, "id -un; sudo id -un"), "root\nroot\n");
 }
 
 }  // namespace

@@ -129,6 +129,32 @@ TEST(Sandbox, CallerAndDisplayDecideHomeSocketsAndCookies) {
   }
 }
 
+TEST(Sandbox, ARootCallersProgramRunsAsAnOrdinaryUserUnderTheBroker) {
+  macsim::SandboxInputs in = baseInputs();
+  in.uid = 0;
+  in.user = "root";
+  in.programAsUser = true;
+  in.display = ":0";
+  in.cookieFd = 5;
+  const Args a = macsim::bwrapArguments(in);
+  EXPECT_EQ(setenvOf(a, "HOME"), "/Users/macsim");
+  EXPECT_EQ(setenvOf(a, "USER"), "macsim");
+  EXPECT_EQ(setenvOf(a, "XDG_RUNTIME_DIR"), "/run/user/501");
+  EXPECT_TRUE(holds(a, {"--perms", "0700", "--tmpfs", "/run/user/501"}));
+  EXPECT_TRUE(holds(a, {"--ro-bind", "/build/macsim/tools/macsim-session", macsim::kSessionPath}));
+  EXPECT_TRUE(holds(a, {"--perms", "0644", "--ro-bind-data", "5"}));
+  // Only what the broker needs of root's powers; writes stay bound by the
+  // permissions.
+  EXPECT_TRUE(holds(a, {"--cap-drop", "ALL", "--cap-add", "CAP_SETUID"}));
+  EXPECT_EQ(std::count(a.begin(), a.end(), "CAP_DAC_OVERRIDE"), 0);
+  EXPECT_TRUE(
+      holds(a, {"--", macsim::kSessionPath, "/run/user/501", "--", "/usr/bin/true", "--flag"}));
+  in.programAsUser = false;
+  const Args plain = macsim::bwrapArguments(in);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), macsim::kSessionPath), 0);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "--cap-add"), 0);
+}
+
 TEST(Sandbox, SimulatedDiskComesFromTheStateDirectory) {
   for (const char* state : {"/work/state/default", "/home/dev/.local/state/macsim/sonoma"}) {
     SCOPED_TRACE(state);
