@@ -283,18 +283,31 @@ TEST_P(DisplayCount, IsReportedAndNothingIsWritten) {
   EXPECT_EQ(scernList(d.last()).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, DisplayCount,
-    ::testing::Values(DisplayCase{"two-displays",
-                                  "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试"},
-                      DisplayCase{"no-display", "未能读取显示器信息，请检查显示器连接后重试"}),
-    [](const auto& info) {
-      std::string n = info.param.host;
-      for (char& ch : n) {
-        if (ch == '-') ch = '_';
-      }
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Hosts, DisplayCount,
+                         ::testing::Values(DisplayCase{
+                             "no-display", "未能读取显示器信息，请检查显示器连接后重试"}),
+                         [](const auto& info) {
+                           std::string n = info.param.host;
+                           for (char& ch : n) {
+                             if (ch == '-') ch = '_';
+                           }
+                           return n;
+                         });
+
+// Two displays are no longer refused: the structured listing names both, and
+// the press installs the chosen one's file.
+TEST(TwoDisplays, TheChosenOneGetsItsFile) {
+  auto mac = SimulatedMac::shipped("two-displays");
+  std::vector<std::string> steps{"choose:显示器=#1"};
+  steps.insert(steps.end(), kAddTwoAndInstall.begin(), kAddTwoAndInstall.end());
+  const DriveResult d = mac.drive(steps, {"--answer", "allow"});
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  EXPECT_TRUE(d.alerts.empty()) << d.stdoutText;
+  const QJsonObject entry = manifestEntry("AOC-2360-128.bin");
+  EXPECT_EQ(readFile(mac.onDisk(installedPath(entry))),
+            expectedOverride(entry, {k1920x1080, k2560x1440}));
+  EXPECT_EQ(filesBelow(mac.onDisk(kOverrides)).size(), 2u);
+}
 
 TEST(PlantedLink, UnderTheOldFolderNameIsNeitherFollowedNorTouched) {
   SimulatedMac mac(hostText("authorization = allow\ndisplay = DEL-4073-128.bin 8\n"));
@@ -329,7 +342,8 @@ TEST(ActivityLog, ReadsAsTheUserSeesIt) {
   const DriveResult d = mac.drive(kAddTwoAndInstall);
   ASSERT_EQ(d.status, 0) << d.stdoutText;
   const std::regex expected(
-      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go\\.\\.\\.  ✌️ "
+      "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go\\.\\.\\.  "
+      "✌️ "
       "\n "
       "\n"
       "操作时间：\\d{4}年\\d\\d月\\d\\d日 \\d\\d时\\d\\d分\\d\\d秒\n"
