@@ -216,8 +216,15 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const std::vector<std::string> args =
-      macsim::bwrapArguments(gatherInputs(state, *host, o.command));
+  const macsim::SandboxInputs inputs = gatherInputs(state, *host, o.command);
+  // The user's home is part of the simulated disk, so that what the program
+  // keeps there (its backups) can be looked at afterwards.
+  std::error_code homeError;
+  const fs::path home = fs::path(state) / fs::path(macsim::sandboxHome(inputs)).relative_path();
+  fs::create_directories(home, homeError);
+  if (homeError) die("cannot create " + home.string() + ": " + homeError.message());
+  fs::permissions(home, fs::perms::owner_all, homeError);
+  const std::vector<std::string> args = macsim::bwrapArguments(inputs);
   std::vector<char*> argvOut;
   for (const auto& s : args) argvOut.push_back(const_cast<char*>(s.c_str()));
   argvOut.push_back(nullptr);

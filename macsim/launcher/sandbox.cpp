@@ -92,8 +92,9 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   // let it through.
   if (in.programAsUser)
     add({"--perms", "0755", "--dir", "/Users", "--perms", "0755", "--dir", "/run/user"});
-  add({"--perms", "0700", "--tmpfs", home, "--perms", "0700",
-       in.programAsUser ? "--tmpfs" : "--dir", runtime});
+  // The home folder is the state directory's own (the launcher makes it).
+  add({"--bind", in.state + home, home, "--perms", "0700", in.programAsUser ? "--tmpfs" : "--dir",
+       runtime});
   if (in.programAsUser) add({"--perms", "0755", "--tmpfs", kAdminSocketDir});
   a.push_back("--clearenv");
   add({"--setenv", "PATH",     kSandboxPath,      "--setenv", "HOME",     home,       "--setenv",

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "displays/base64.h"
@@ -45,6 +46,13 @@ int modeOf(const fs::path& p) {
 }
 std::string element(const char* record) {
   return std::string("         <data>\n         ") + record + "\n         </data>\n";
+}
+// An EDID file of `size` bytes: the real one, cut or padded with zeros.
+std::string edidOfSize(std::size_t size, std::string edid) {
+  edid.resize(size, '\0');
+  const fs::path p = freshWorkDir().parent_path() / ("edid-" + std::to_string(size) + ".bin");
+  std::ofstream(p, std::ios::binary) << edid;
+  return p.string();
 }
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -205,6 +213,153 @@ TEST(ShippedHosts, StructuredListingsReadAsTheirDisplays) {
       EXPECT_EQ(d.kind == displays::MacKind::appleSilicon, appleSilicon) << d.name;
       EXPECT_EQ(d.edid.empty(), appleSilicon) << d.name;
     }
+  }
+}
+
+// The program's Backups folder on the simulated disk: in the home of the
+// user it ran as (the ordinary user of the newer hosts, else root).
+fs::path backupsOnDisk(const SimulatedMac& mac) {
+  for (const char* home : {"/Users/macsim", "/var/root"}) {
+    const fs::path b =
+        mac.onDisk(std::string(home) + "/Library/Application Support/Crispen/Backups");
+    if (fs::exists(b)) return b;
+  }
+  return {};
+}
+// The one backup folder a single install made.
+fs::path onlyStampFolder(const fs::path& backups) {
+  fs::path found;
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(backups)) {
+    if (e.is_directory()) {
+      found = e.path();
+      ++n;
+    }
+  }
+  return n == 1 ? found : fs::path();
+}
+// Every regular file of the simulated disk with its bytes, but the scratch
+// places every run writes (/tmp, the logs).
+std::map<std::string, std::string> diskFiles(const SimulatedMac& mac) {
+  std::map<std::string, std::string> out;
+  const fs::path root = mac.state();
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = "/" + fs::relative(it->path(), root).string();
+    if (rel.rfind("/tmp", 0) == 0 || rel.rfind("/var/log", 0) == 0 || rel.rfind("/etc/", 0) == 0) {
+      continue;
+    }
+    if (it->is_regular_file()) out[rel] = readFile(it->path());
+  }
+  return out;
+}
+
+TEST(TahoeSafety, BacksUpTheEarlierFileRestoresItAndTouchesNothingElse) {
+  auto mac = SimulatedMac::shipped("tahoe");
+  mac.prepare();
+  const std::string file =
+      std::string(kLibraryOverrides) + "/DisplayVendorID-10ac/DisplayProductID-40b6";
+  const std::string earlier = readFile(mac.onDisk(file));
+  const auto before = diskFiles(mac);
+
+  const DriveResult d = mac.drive(
+      with(kAddTwo, {"click:openHidpiBtn", "state", "click:restoreBtn"}), {"--answer", "allow"});
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  EXPECT_TRUE(d.alerts.empty()) << d.stdoutText;
+  const fs::path backups = backupsOnDisk(mac);
+  ASSERT_FALSE(backups.empty());
+  const fs::path stamp = onlyStampFolder(backups);
+  ASSERT_FALSE(stamp.empty());
+  EXPECT_EQ(readFile(stamp / fs::path(file).relative_path()), earlier);
+  // Restored byte for byte, and the record of the undone install is gone.
+  EXPECT_EQ(readFile(mac.onDisk(file)), earlier);
+  EXPECT_NE(widget(d, "osInfo").find("已将备份文件 "), std::string::npos) << widget(d, "osInfo");
+  EXPECT_FALSE(d.last()["enabled"].toObject()["restoreBtn"].toBool());
+
+  // Nothing else of the disk changed: only the backups were added.
+  auto after = diskFiles(mac);
+  for (auto it = after.begin(); it != after.end();) {
+    it = it->first.find("/Library/Application Support/Crispen/Backups/") != std::string::npos
+             ? after.erase(it)
+             : std::next(it);
+  }
+  EXPECT_EQ(after, before);
+}
+
+TEST(Safety, AnOverrideInSystemOnTenFourteenIsBackedUpAndRestored) {
+  SimulatedMac mac(
+      "description = e2e\nhostname = E2E-Mac\nproduct-version = 10.14.6\n"
+      "product-build-version = 18G103\nsip = disabled\ndisplay-resolution-enabled = true\n"
+      "authorization = allow\n"
+      "file = /System/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac/"
+      "DisplayProductID-4073 text=\"a shipped override\"\n"
+      "display = DEL-4073-128.bin 8\n");
+  const std::string file =
+      std::string(kSystemOverrides) + "/DisplayVendorID-10ac/DisplayProductID-4073";
+  mac.prepare();
+  const std::string earlier = readFile(mac.onDisk(file));
+  ASSERT_FALSE(earlier.empty());
+  const DriveResult d = mac.drive(with(kAddTwo, {"click:openHidpiBtn"}));
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  // The privileged source is today's, the file is new, the old one is kept.
+  EXPECT_EQ(d.last()["state"].toObject()["scriptCode"].toString().toStdString().rfind(
+                "do shell script \"sudo cp -rf /tmp/crispen-", 0),
+            0u);
+  EXPECT_EQ(readFile(mac.onDisk(file)),
+            expectedOverride(manifestEntry("DEL-4073-128.bin"), {k1920x1080, k2560x1440}));
+  const fs::path stamp = onlyStampFolder(backupsOnDisk(mac));
+  ASSERT_FALSE(stamp.empty());
+  EXPECT_EQ(readFile(stamp / fs::path(file).relative_path()), earlier);
+
+  const DriveResult r = mac.drive(with(kAddTwo, {"click:openHidpiBtn", "click:restoreBtn"}));
+  ASSERT_EQ(r.status, 0) << r.stdoutText;
+  EXPECT_TRUE(r.alerts.empty()) << r.stdoutText;
+  EXPECT_EQ(readFile(mac.onDisk(file)), earlier);
+}
+
+TEST(Safety, WithoutAnEarlierFileRestoreRemovesTheInstalledOne) {
+  auto mac = SimulatedMac::shipped("sonoma");
+  const DriveResult d =
+      mac.drive(with(kAddTwo, {"click:openHidpiBtn", "click:restoreBtn"}), {"--answer", "allow"});
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  EXPECT_TRUE(d.alerts.empty()) << d.stdoutText;
+  EXPECT_FALSE(fs::exists(
+      mac.onDisk(std::string(kLibraryOverrides) + "/DisplayVendorID-4c2d/DisplayProductID-7256")));
+  EXPECT_NE(widget(d, "osInfo").find("已删除配置文件 "), std::string::npos) << widget(d, "osInfo");
+}
+
+TEST(Safety, ACancelledPromptWithTheSameFileInstalledIsAFailure) {
+  SimulatedMac mac(
+      "description = e2e\nhostname = E2E-Mac\nproduct-version = 14.5\n"
+      "product-build-version = 23F79\narchitecture = apple-silicon\nsip = enabled\n"
+      "authorization = allow,deny\n"
+      "display = apple-silicon edid=SAM-7256-384.bin\n");
+  const DriveResult d =
+      mac.drive(with(kAddTwo, with({"click:openHidpiBtn"}, with(kAddTwo, {"click:openHidpiBtn"}))));
+  ASSERT_EQ(d.status, 0) << d.stdoutText;
+  EXPECT_EQ(d.alerts,
+            (std::vector<Alert>{{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"}}));
+  EXPECT_EQ(d.last()["state"].toObject()["scernList"].toArray().size(), 2);
+}
+
+TEST(Safety, TruncatedAndOverlongEdidsAreRefusedWithNothingWritten) {
+  const std::string edid = readFile(std::string(CRISPEN_FIXTURES) + "/edid/DEL-4073-128.bin");
+  for (const std::size_t size : {std::size_t{1}, std::size_t{129}, std::size_t{200}}) {
+    SimulatedMac mac(
+        "description = e2e\nhostname = E2E-Mac\nproduct-version = 10.14.6\n"
+        "product-build-version = 18G103\nsip = disabled\n"
+        "display-resolution-enabled = true\nauthorization = allow\n"
+        "display = " +
+        (edidOfSize(size, edid)) + " 8\n");
+    const DriveResult d = mac.drive(with(kAddTwo, {"click:openHidpiBtn"}));
+    ASSERT_EQ(d.status, 0) << d.stdoutText;
+    EXPECT_EQ(d.alerts,
+              (std::vector<Alert>{
+                  {"错误提示", "从显示器读取的EDID已损坏，未写入任何文件，请检查显示器连接后重试",
+                   "好的"}}))
+        << size;
+    EXPECT_TRUE(vendorFoldersIn(mac, kSystemOverrides).empty());
+    EXPECT_EQ(d.last()["state"].toObject()["mkDirPath"].toString(), "");
   }
 }
 

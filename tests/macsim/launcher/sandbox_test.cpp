@@ -64,7 +64,7 @@ TEST(Sandbox, CallerAndDisplayDecideHomeSocketsAndCookies) {
        -1,
        nullptr,
        "/Users/dev",
-       {"--perms", "0700", "--tmpfs", "/Users/dev"},
+       {"--bind", "/work/state/default/Users/dev", "/Users/dev"},
        {"DISPLAY"}},
       {"root, headless",
        0,
