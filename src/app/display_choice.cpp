@@ -129,6 +129,7 @@ void ViewController::showModes() {
       resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display);
   modeHint.setStringValue(hints);
   modeHint.setHidden(hints.empty());
+  modeHint.fitWindowToText();
   modePicture.setModel(pictureModelFor(state_.scernList, display));
 }
 

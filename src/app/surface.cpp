@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <mutex>
 
 #include "app/mode_picture.h"
@@ -96,6 +99,34 @@ void TextField::setEnabled(bool enabled) {
 
 void TextField::setHidden(bool hidden) {
   if (widget_) widget_->setHidden(hidden);
+}
+
+void TextField::fitWindowToText() {
+  auto* label = qobject_cast<QLabel*>(widget_);
+  if (!label) return;
+  // Layouts do not ask a wrapped label how tall it is at its width, so the
+  // label states it as its minimum height; the window's layout then keeps
+  // the window at least that tall. The label's own width is stale while it
+  // is hidden: it spans its parent's layout. Before the window is laid out
+  // there is no width to measure at.
+  QWidget* parent = label->parentWidget();
+  if (!parent || !parent->layout()) return;
+  const QMargins m = parent->layout()->contentsMargins();
+  const int width = parent->contentsRect().width() - m.left() - m.right();
+  if (label->isHidden() || label->text().isEmpty() || width < 100) {
+    label->setMinimumHeight(0);
+    return;
+  }
+  // Measured a little narrower than the label, as its text layout breaks
+  // lines a little earlier than the font's own measure.
+  const QFontMetrics fm = label->fontMetrics();
+  const QRect text = fm.boundingRect(QRect(0, 0, width - fm.averageCharWidth(), 1 << 20),
+                                     Qt::TextWordWrap, label->text());
+  label->setMinimumHeight(text.height() + fm.lineSpacing());
+  // The layouts between the label and the window recompute their minimum
+  // sizes one after another, each on its own layout request; handled now,
+  // the window ends up at least as tall as its new minimum.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool TextField::resignFirstResponder() {

@@ -55,6 +55,9 @@ class TextField {
   void setEditable(bool editable);
   void setEnabled(bool enabled);
   void setHidden(bool hidden);
+  // Makes the window taller when the field's wrapped text no longer fits in
+  // it (a window keeps its size when a label's text grows).
+  void fitWindowToText();
   // Gives up the keyboard focus; true when the field no longer has it.
   bool resignFirstResponder();
 

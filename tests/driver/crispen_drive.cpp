@@ -368,8 +368,12 @@ int main(int argc, char** argv) {
     say("  host name: " + d.text("hostNameLab").substr(0, d.text("hostNameLab").find('\n')) +
         "   system: " + d.text("osVerLab").substr(0, d.text("osVerLab").find('\n')));
   }
+  // On screen as for a person (offscreen here), and laid out between steps.
+  d.window.show();
+  QApplication::processEvents();
   for (const auto& st : steps) {
     if (!d.step(st)) return 2;
+    QApplication::processEvents();
   }
   if (walkthrough) printWalkthroughEnd(d);
   if (json) emitJson(d.report());

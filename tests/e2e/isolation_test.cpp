@@ -130,7 +130,15 @@ TEST_P(ShippedHost, LeavesTheRealFileSystemAsItWas) {
   EXPECT_EQ(present("/System"), hadSystem);
   EXPECT_EQ(present("/Library"), hadLibrary);
   for (const auto& p : forbidden) EXPECT_FALSE(present(p)) << p;
+  // A build under /tmp has the script's attempt at the build folder land in
+  // the simulated /tmp under the build's first folder, which the real /tmp
+  // has anyway; that the attempt did not reach the real build is checked
+  // above.
+  const fs::path underTmp = build.lexically_relative("/tmp");
+  const std::string buildTop =
+      !underTmp.empty() && *underTmp.begin() != ".." ? underTmp.begin()->string() : "";
   for (const auto& name : namesIn(mac.onDisk("/tmp"))) {
+    if (name == buildTop) continue;
     EXPECT_FALSE(present(fs::path("/tmp") / name)) << "/tmp/" << name << " appeared";
   }
 }
