@@ -64,6 +64,7 @@ void ViewController::readDisplays() {
   const std::string note = displays::sharedOverrideNote(displays_);
   displayNote.setStringValue(note);
   displayNote.setHidden(note.empty());
+  displayNote.fitWindowToText();
 
   if (keep) {
     choose(*keep);

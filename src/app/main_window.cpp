@@ -35,4 +35,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // After the layout has given the controls their widths.
+  QMetaObject::invokeMethod(this, &MainWindow::shown, Qt::QueuedConnection);
+}
+
 }  // namespace crispen::app

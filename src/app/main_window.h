@@ -20,6 +20,13 @@ class MainWindow : public QWidget {
 
   Ui::MainWindow& ui() { return *ui_; }
 
+ signals:
+  // The window is on screen and laid out (each time it is shown).
+  void shown();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   std::unique_ptr<Ui::MainWindow> ui_;
 };

@@ -160,7 +160,12 @@ void PopUpButton::setItems(const std::vector<std::string>& items) {
   if (!c) return;
   const QSignalBlocker quiet(c);
   c->clear();
-  for (const std::string& item : items) c->addItem(q(item));
+  // The box may be narrower than an entry: each entry's whole text is its
+  // tooltip.
+  for (const std::string& item : items) {
+    c->addItem(q(item));
+    c->setItemData(c->count() - 1, q(item), Qt::ToolTipRole);
+  }
 }
 
 void PopUpButton::selectItem(int index) {

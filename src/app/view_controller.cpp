@@ -49,6 +49,11 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.recoveryBtn, &ViewController::recoveryAct);
   connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);
   connect(ui.presetPicker, &QComboBox::activated, this, &ViewController::presetChosen);
+  // Wrapped texts set before the window was laid out are measured again.
+  connect(&view, &MainWindow::shown, this, [this] {
+    displayNote.fitWindowToText();
+    modeHint.fitWindowToText();
+  });
   // The hints follow what is being typed, not only what is listed.
   connect(ui.xx, &QLineEdit::textChanged, this, &ViewController::showModes);
   connect(ui.yy, &QLineEdit::textChanged, this, &ViewController::showModes);
