@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "plist_walk.h"
+
 namespace crispen::testkit {
 
 ShellResult FakeShell::syncShell(const std::string& shellPath,
@@ -261,17 +263,7 @@ std::optional<ParsedOverride> parseOverride(const std::string& xml) {
     return std::nullopt;
   }
   ParsedOverride p;
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(root, &it);
-  while (true) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(root, it, &key, &value);
-    if (key == nullptr) break;
-    p.keys.emplace_back(key);
-    free(key);
-  }
-  free(it);
+  p.keys = macsim::dictKeys(root);
   p.productId = uintOf(plist_dict_get_item(root, "DisplayProductID"));
   p.vendorId = uintOf(plist_dict_get_item(root, "DisplayVendorID"));
   p.edid = dataOf(plist_dict_get_item(root, "IODisplayEDID"));
