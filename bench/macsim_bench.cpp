@@ -1,18 +1,27 @@
-// Start-up, the HiDPI flow and memory, in macsim: two workers run inside the
-// simulated Mac (one spawning windows and scripts, one holding the real
-// window and controller for the HiDPI flow) and time things there; this
-// process only asks and collects.
+// Start-up, displays, the HiDPI press, restore and memory, in macsim. Workers
+// run inside simulated Macs (bench/hosts/*.host), one per host and purpose,
+// and time things there; this process only asks and collects.
 //
-// 3  start-up: spawn to first paint with the probe done, against the bare
-//    window plus one bash running the eight probe commands back to back.
-// 4  HiDPI flow: one press with 1, 10 and 100 resolutions listed; the cost
-//    of each extra resolution against one scale-resolution pipeline.
-// 5  memory: peak resident size of crispen idle after start-up, against the
-//    bare window idle.
+// 3  start-up on a 10.14 Intel Mac with a real Mac's registry (3 MB), spawn
+//    to first paint with the probe done, against the bare window plus every
+//    start-up command run one at a time; then the program's cost above that
+//    floor at registry sizes from 0.1 to 16 MB, which must not grow.
+// 4  start-up on Apple Silicon Macs with 1, 2, 4 and 8 displays: the cost of
+//    each extra display above its commands, the picker checked to list all.
+// 5  the HiDPI press with 1, 10 and 100 resolutions listed, on an Intel and an
+//    Apple Silicon Mac: the cost of each extra resolution against one
+//    scale-resolution pipeline.
+// 6  one press of the restore button against its privileged source run alone
+//    through osascript.
+// 7  peak resident size idle after start-up against the bare window; and
+//    with 8 displays and 100 resolutions listed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +33,40 @@ namespace {
 
 using crispen::bench::Item;
 using crispen::bench::LineWorker;
+using crispen::bench::SummaryReporter;
+using crispen::bench::Unit;
 
-std::vector<std::string> inMacsim(const std::string& stateName,
+struct Host {
+  std::string name;  // bench/hosts/<name>.host
+  int displays = 1;
+  bool silicon = false;
+  double megabytes = 3;  // of the registry
+};
+
+const std::vector<Host>& registryHosts() {
+  static const std::vector<Host> hosts{{"mojave-100k", 1, false, 0.1},
+                                       {"mojave-1M", 1, false, 1},
+                                       {"mojave-3M", 1, false, 3},
+                                       {"mojave-4M", 1, false, 4},
+                                       {"mojave-16M", 1, false, 16}};
+  return hosts;
+}
+
+const std::vector<Host>& displayHosts() {
+  static const std::vector<Host> hosts{{"silicon-1", 1, true},
+                                       {"silicon-2", 2, true},
+                                       {"silicon-4", 4, true},
+                                       {"silicon-8", 8, true}};
+  return hosts;
+}
+
+const char* const kMainHost = "mojave-3M";
+
+std::vector<std::string> inMacsim(const std::string& host, const std::string& stateName,
                                   const std::vector<std::string>& worker) {
   std::vector<std::string> argv{MACSIM_LAUNCHER,
                                 "--host",
-                                BENCH_HOST,
+                                std::string(BENCH_HOSTS) + "/" + host + ".host",
                                 "--state",
                                 std::string(BENCH_STATE_DIR) + "/" + stateName,
                                 "--",
@@ -40,24 +77,38 @@ std::vector<std::string> inMacsim(const std::string& stateName,
   return argv;
 }
 
-LineWorker& spawns() {
-  static LineWorker worker(
-      inMacsim("spawns", {"spawns", "--window", BENCH_WINDOW, "--crispen", CRISPEN_APP}));
-  return worker;
+// One long-lived worker per name, started on first use.
+LineWorker& worker(const std::string& name, const std::vector<std::string>& argv) {
+  static std::map<std::string, std::unique_ptr<LineWorker>> workers;
+  auto& w = workers[name];
+  if (!w) w = std::make_unique<LineWorker>(argv);
+  return *w;
 }
 
-LineWorker& flow() {
-  static LineWorker worker(inMacsim("flow", {"flow"}));
-  return worker;
+LineWorker& spawns(const Host& host) {
+  std::vector<std::string> args{"spawns",
+                                "--window",
+                                BENCH_WINDOW,
+                                "--crispen",
+                                CRISPEN_APP,
+                                "--displays",
+                                std::to_string(host.displays)};
+  if (host.silicon) args.push_back("--silicon");
+  return worker("spawns-" + host.name, inMacsim(host.name, "spawns-" + host.name, args));
+}
+
+LineWorker& flow(const std::string& host, const std::string& purpose) {
+  const std::string name = purpose + "-" + host;
+  return worker(name, inMacsim(host, name, {"flow"}));
 }
 
 // One request per iteration; its answer is the iteration's time, or, with
 // `counterName`, a counter (the iteration's time is then the request's).
-void ask(benchmark::State& state, LineWorker& worker, const std::string& request,
+void ask(benchmark::State& state, LineWorker& w, const std::string& request,
          const char* counterName = nullptr) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string answer = worker.ask(request);
+    const std::string answer = w.ask(request);
     const auto value = crispen::bench::numberIn(answer);
     if (!value) {
       state.SkipWithError(answer.c_str());
@@ -72,93 +123,266 @@ void ask(benchmark::State& state, LineWorker& worker, const std::string& request
   }
 }
 
-void BM_StartApp(benchmark::State& s) { ask(s, spawns(), "start app"); }
-void BM_StartBare(benchmark::State& s) { ask(s, spawns(), "start bare"); }
-void BM_ProbeScript(benchmark::State& s) { ask(s, spawns(), "probe-script"); }
-void BM_ProbeOneByOne(benchmark::State& s) { ask(s, spawns(), "probe-one-by-one"); }
-void BM_IdleRssCrispen(benchmark::State& s) { ask(s, spawns(), "idle-rss crispen", "peak_rss"); }
-void BM_IdleRssBare(benchmark::State& s) { ask(s, spawns(), "idle-rss bare", "peak_rss"); }
-void BM_Flow(benchmark::State& s) { ask(s, flow(), "flow " + std::to_string(s.range(0))); }
-void BM_Pipeline(benchmark::State& s) { ask(s, flow(), "pipeline"); }
-
-// Each repetition is one request; the counts keep the whole run well under a
-// minute while the medians settle to a per cent or so.
-void once(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// Each repetition is one request.
+void once(benchmark::internal::Benchmark* b, int repetitions) {
+  b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(repetitions);
 }
-BENCHMARK(BM_StartApp)->Apply(once)->Repetitions(60);
-BENCHMARK(BM_StartBare)->Apply(once)->Repetitions(60);
-BENCHMARK(BM_ProbeScript)->Apply(once)->Repetitions(60);
-BENCHMARK(BM_ProbeOneByOne)->Apply(once)->Repetitions(60);
-BENCHMARK(BM_IdleRssCrispen)->Apply(once)->Repetitions(5);
-BENCHMARK(BM_IdleRssBare)->Apply(once)->Repetitions(5);
-BENCHMARK(BM_Flow)->Apply(once)->Arg(1)->Arg(10)->Arg(100)->Repetitions(15);
-BENCHMARK(BM_Pipeline)->Apply(once)->Repetitions(300);
 
-std::string whyNot(const crispen::bench::SummaryReporter& r,
-                   std::initializer_list<const char*> names) {
-  for (const char* n : names) {
+void add(const std::string& name, int repetitions, LineWorker& (*which)(const Host&),
+         const Host& host, const std::string& request, const char* counter = nullptr) {
+  once(benchmark::RegisterBenchmark(name.c_str(),
+                                    [which, host, request, counter](benchmark::State& s) {
+                                      ask(s, which(host), request, counter);
+                                    }),
+       repetitions);
+}
+
+void addFlow(const std::string& name, int repetitions, const std::string& host,
+             const std::string& purpose, const std::string& request) {
+  once(benchmark::RegisterBenchmark(
+           name.c_str(),
+           [host, purpose, request](benchmark::State& s) { ask(s, flow(host, purpose), request); }),
+       repetitions);
+}
+
+void addCounter(const std::string& name, int repetitions, const std::string& host,
+                const std::string& purpose, const std::string& request) {
+  once(benchmark::RegisterBenchmark(name.c_str(),
+                                    [host, purpose, request](benchmark::State& s) {
+                                      ask(s, flow(host, purpose), request, "excess");
+                                    }),
+       repetitions);
+}
+
+void registerAll() {
+  // Start-up as a whole, from spawn to first paint, on the main host and on
+  // the Apple Silicon Mac with the most displays.
+  const Host& main = registryHosts()[2];
+  const Host& eight = displayHosts()[3];
+  for (const auto& [h, reps] : {std::pair(&main, 60), std::pair(&eight, 30)}) {
+    add("Start/app/" + h->name, reps, spawns, *h, "start app");
+    add("Start/bare/" + h->name, reps, spawns, *h, "start bare");
+    add("Commands/" + h->name, reps, spawns, *h, "commands");
+  }
+  add("CommandsScript/" + main.name, 30, spawns, main, "commands-script");
+  // The sweeps: what the program adds to its commands, paired in one
+  // process, which resolves tenths of a millisecond where whole start-ups,
+  // each tens of milliseconds apart from the next, cannot.
+  for (const Host& h : registryHosts()) {
+    addCounter("ProbeExcess/" + h.name, 40, h.name, "probe", "probe-excess 1");
+  }
+  for (const Host& h : displayHosts()) {
+    addCounter("DisplaysExcess/" + h.name, 40, h.name, "probe",
+               "displays-excess " + std::to_string(h.displays));
+    addCounter("ProbeExcess/" + h.name, 40, h.name, "probe",
+               "probe-excess " + std::to_string(h.displays));
+  }
+
+  add("IdleRss/crispen/" + main.name, 5, spawns, main, "idle-rss crispen", "peak_rss");
+  add("IdleRss/bare/" + main.name, 5, spawns, main, "idle-rss bare", "peak_rss");
+  add("IdleRss/listed100/" + eight.name, 5, spawns, eight, "idle-rss listed 100", "peak_rss");
+  add("IdleRss/bare/" + eight.name, 5, spawns, eight, "idle-rss bare", "peak_rss");
+  // The same window with nothing listed: what the displays take alone.
+  add("IdleRss/listed0/" + eight.name, 5, spawns, eight, "idle-rss listed 0", "peak_rss");
+
+  for (const std::string host : {kMainHost, "silicon-1"}) {
+    for (int n : {1, 10, 100}) {
+      addFlow("Flow/" + host + "/" + std::to_string(n), 15, host, "flow",
+              "flow " + std::to_string(n));
+    }
+    addFlow("Pipeline/" + host, 300, host, "flow", "pipeline");
+  }
+  addFlow("Restore/" + main.name, 30, main.name, "restore", "restore");
+  addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
+}
+
+std::string whyNot(const SummaryReporter& r, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
     if (auto e = r.error(n)) return *e;
   }
   return {};
 }
 
-void summarize(const crispen::bench::SummaryReporter& r) {
+std::string ms(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds * 1e3);
+  return text;
+}
+
+// A paired excess: its median and the standard error of that median.
+struct Excess {
+  double seconds = 0;
+  double error = 0;
+};
+
+std::optional<Excess> excessOf(const SummaryReporter& r, const std::string& name) {
+  const auto value = r.counter(name, "excess");
+  if (!value) return std::nullopt;
+  return Excess{*value, r.counterError(name, "excess").value_or(0)};
+}
+
+double combined(const Excess& a, const Excess& b) {
+  return std::sqrt(a.error * a.error + b.error * b.error);
+}
+
+void startupItem(const SummaryReporter& r, const std::string& host, const std::string& label,
+                 const std::string& what, const std::string& floorName) {
+  const auto app = r.seconds("Start/app/" + host);
+  const auto bare = r.seconds("Start/bare/" + host);
+  const auto commands = r.seconds("Commands/" + host);
+  std::optional<double> floor;
+  if (bare && commands) floor = *bare + *commands;
+  crispen::bench::printItem(
+      Item{label, what, app, floorName, floor, 1.10, Unit::kMilliseconds,
+           whyNot(r, {"Start/app/" + host, "Start/bare/" + host, "Commands/" + host})});
+  if (bare && commands) {
+    crispen::bench::printNote("bare window " + ms(*bare) + " ms, the commands one at a time " +
+                              ms(*commands) + " ms");
+  }
+}
+
+void summarizeStartup(const SummaryReporter& r) {
+  using crispen::bench::printBound;
+  using crispen::bench::printNote;
+  const std::string main = kMainHost;
+  startupItem(r, main, "3 start-up",
+              "crispen spawn to painted window, probe done (10.14 Intel, 3 MB registry)",
+              "bare window + the 9 start-up commands one at a time");
+  if (const auto script = r.seconds("CommandsScript/" + main)) {
+    printNote("the same commands in one bash script: " + ms(*script) + " ms");
+  }
+
+  // Registry size: the commands read more as the registry grows; the
+  // program's own work above them must stay the same.
+  std::string line = "the program's cost above its commands by registry size:";
+  std::optional<Excess> first;
+  std::optional<Excess> last;
+  std::vector<std::string> names;
+  for (const Host& h : registryHosts()) {
+    names.push_back("ProbeExcess/" + h.name);
+    const auto e = excessOf(r, names.back());
+    if (!e) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, " %g MB %.2f ms (SE %.2f);", h.megabytes, e->seconds * 1e3,
+                  e->error * 1e3);
+    line += text;
+    if (h.name == registryHosts().front().name) first = e;
+    if (h.name == registryHosts().back().name) last = e;
+  }
+  printNote(line);
+  // A rise that three standard errors of the two medians explain is noise,
+  // with a floor of half a millisecond.
+  std::optional<double> rise;
+  double noise = 0.5e-3;
+  if (first && last) {
+    rise = last->seconds - first->seconds;
+    noise = std::max(noise, 3 * combined(*first, *last));
+  }
+  printBound("3 start-up by registry size",
+             std::string("rise of that cost from 0.1 to 16 MB (") +
+                 (rise && *rise > noise ? "it GROWS" : "it does not grow") + " when above 3 SE)",
+             rise, noise, Unit::kMilliseconds, whyNot(r, names));
+
+  // Displays: each extra display adds its own registry entry to the
+  // structured read; above that, the program's work per display.
+  startupItem(r, "silicon-8", "3 start-up (Apple Silicon, 8 displays)",
+              "crispen spawn to painted window, probe done",
+              "bare window + the 10 start-up commands one at a time");
+  std::string readLine = "reading the displays, above the structured reads, by displays:";
+  std::string probeLine = "the whole probe, above its commands, by displays:";
+  std::optional<Excess> one;
+  std::optional<Excess> eight;
+  names.clear();
+  for (const Host& h : displayHosts()) {
+    names.push_back("DisplaysExcess/" + h.name);
+    char text[96];
+    if (const auto e = excessOf(r, names.back())) {
+      std::snprintf(text, sizeof text, " %d: %.2f ms;", h.displays, e->seconds * 1e3);
+      readLine += text;
+      if (h.displays == 1) one = e;
+      if (h.displays == 8) eight = e;
+    }
+    if (const auto e = excessOf(r, "ProbeExcess/" + h.name)) {
+      std::snprintf(text, sizeof text, " %d: %.2f ms;", h.displays, e->seconds * 1e3);
+      probeLine += text;
+    }
+  }
+  printNote(readLine);
+  printNote(probeLine);
+  std::optional<double> perDisplay;
+  if (one && eight) perDisplay = (eight->seconds - one->seconds) / 7;
+  printBound("4 displays", "cost per extra display above the commands' own (1 to 8, picker filled)",
+             perDisplay, 1e-3, Unit::kMilliseconds, whyNot(r, names));
+  if (one && eight)
+    printNote("noise of that figure (1 SE): " + ms(combined(*one, *eight) / 7) + " ms");
+}
+
+void summarizeFlows(const SummaryReporter& r) {
   using crispen::bench::printItem;
   using crispen::bench::printNote;
-  using crispen::bench::Unit;
-  char text[256];
-
-  const auto app = r.seconds("BM_StartApp");
-  const auto bare = r.seconds("BM_StartBare");
-  const auto script = r.seconds("BM_ProbeScript");
-  std::optional<double> floor;
-  if (bare && script) floor = *bare + *script;
-  printItem(Item{"3 start-up", "crispen spawn to painted window, probe done", app,
-                 "bare window + the 8 probe commands in one bash script", floor, 1.15,
-                 Unit::kMilliseconds,
-                 whyNot(r, {"BM_StartApp", "BM_StartBare", "BM_ProbeScript"})});
-  const auto oneByOne = r.seconds("BM_ProbeOneByOne");
-  if (app && bare && script && oneByOne) {
-    std::snprintf(text, sizeof text, "bare window %.1f ms, probe script %.1f ms", *bare * 1e3,
-                  *script * 1e3);
-    printNote(text);
-    // The commands cannot share one shell: each line runs in a bash of its
-    // own, after the one before it has ended. That floor, measured bare:
-    std::snprintf(text, sizeof text,
-                  "the same commands one at a time, each in its own bash as the program must "
-                  "run them: %.1f ms (%.1f ms more than one script); bare window + that = %.1f "
-                  "ms, and crispen is %.3f x it",
-                  *oneByOne * 1e3, (*oneByOne - *script) * 1e3, (*bare + *oneByOne) * 1e3,
-                  *app / (*bare + *oneByOne));
-    printNote(text);
+  for (const std::string host : {kMainHost, "silicon-1"}) {
+    const std::string base = "Flow/" + host + "/";
+    const auto one = r.seconds(base + "1");
+    const auto ten = r.seconds(base + "10");
+    const auto hundred = r.seconds(base + "100");
+    std::optional<double> perEntry;
+    if (one && hundred) perEntry = (*hundred - *one) / 99;
+    const std::string kind = host == kMainHost ? "Intel 10.14" : "Apple Silicon 14.5";
+    printItem(Item{"5 HiDPI press (" + kind + ")", "cost per extra resolution (1 to 100)", perEntry,
+                   "one printf | xxd -r -p | base64 run by bash", r.seconds("Pipeline/" + host),
+                   1.2, Unit::kMilliseconds,
+                   whyNot(r, {base + "1", base + "100", "Pipeline/" + host})});
+    if (one && ten && hundred) {
+      printNote("one press with 1, 10, 100 resolutions: " + ms(*one) + ", " + ms(*ten) + ", " +
+                ms(*hundred) + " ms");
+    }
   }
 
-  const auto one = r.seconds("BM_Flow/1");
-  const auto ten = r.seconds("BM_Flow/10");
-  const auto hundred = r.seconds("BM_Flow/100");
-  std::optional<double> perEntry;
-  if (one && hundred) perEntry = (*hundred - *one) / 99;
-  printItem(Item{"4 HiDPI flow", "one press, cost per extra resolution (1 to 100)", perEntry,
-                 "one printf | xxd -r -p | base64 run by bash", r.seconds("BM_Pipeline"), 1.2,
-                 Unit::kMilliseconds, whyNot(r, {"BM_Flow/1", "BM_Flow/100", "BM_Pipeline"})});
-  if (one && ten && hundred) {
-    std::snprintf(text, sizeof text,
-                  "one press with 1, 10, 100 resolutions: %.1f, %.1f, %.1f ms; per extra "
-                  "resolution from 1 to 10: %.3f ms",
-                  *one * 1e3, *ten * 1e3, *hundred * 1e3, (*ten - *one) / 9 * 1e3);
-    printNote(text);
+  const std::string restore = "Restore/" + std::string(kMainHost);
+  const std::string script = "RestoreScript/" + std::string(kMainHost);
+  printItem(Item{"6 restore", "one press of the restore button, confirmed", r.seconds(restore),
+                 "its privileged source alone through /usr/bin/osascript", r.seconds(script), 1.2,
+                 Unit::kMilliseconds, whyNot(r, {restore, script})});
+  const auto press = r.seconds(restore);
+  const std::string parts = flow(kMainHost, "restore").ask("restore-parts");
+  double inScript = 0;
+  double refresh = 0;
+  double recordWrite = 0;
+  double logLine = 0;
+  if (press && std::sscanf(parts.c_str(), "%lf %lf %lf %lf", &inScript, &refresh, &recordWrite,
+                           &logLine) == 4) {
+    printNote("of the press, osascript took " + ms(inScript) + " ms, the program " +
+              ms(*press - inScript) + " ms around it: reading the record and the files " +
+              ms(refresh) + " ms (twice per press), one write of the install record " +
+              ms(recordWrite) + " ms, one line added to the log with its repaint " + ms(logLine) +
+              " ms");
   }
+}
 
-  printItem(Item{"5 memory", "peak RSS of crispen idle after start-up",
-                 r.counter("BM_IdleRssCrispen", "peak_rss"), "the bare window idle",
-                 r.counter("BM_IdleRssBare", "peak_rss"), 1.1, Unit::kMebibytes,
-                 whyNot(r, {"BM_IdleRssCrispen", "BM_IdleRssBare"})});
+void summarizeMemory(const SummaryReporter& r) {
+  using crispen::bench::printItem;
+  const std::string main = kMainHost;
+  printItem(Item{"7 memory idle", "peak RSS of crispen idle after start-up",
+                 r.counter("IdleRss/crispen/" + main, "peak_rss"), "the bare window idle",
+                 r.counter("IdleRss/bare/" + main, "peak_rss"), 1.10, Unit::kMebibytes,
+                 whyNot(r, {"IdleRss/crispen/" + main, "IdleRss/bare/" + main})});
+  printItem(Item{"7 memory listed", "peak RSS with 8 displays and 100 resolutions listed",
+                 r.counter("IdleRss/listed100/silicon-8", "peak_rss"),
+                 "the bare window idle on that host",
+                 r.counter("IdleRss/bare/silicon-8", "peak_rss"), 1.15, Unit::kMebibytes,
+                 whyNot(r, {"IdleRss/listed100/silicon-8", "IdleRss/bare/silicon-8"})});
+}
+
+void summarize(const SummaryReporter& r) {
+  summarizeStartup(r);
+  summarizeFlows(r);
+  summarizeMemory(r);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  registerAll();
   // The repetition counts are set per benchmark above (they win over
   // --benchmark_repetitions); the command line can still filter.
   return crispen::bench::runAndSummarize(argc, argv, 1, 1e-6, summarize);

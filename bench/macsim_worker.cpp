@@ -3,21 +3,39 @@
 // Timing inside the simulated Mac leaves the launcher's own start-up out of
 // every figure and baseline alike.
 //
-//   crispen_bench_worker spawns --window PATH --crispen PATH
+//   crispen_bench_worker spawns --window PATH --crispen PATH --displays N [--silicon]
 //     start app|bare    seconds from spawning crispen_bench_window to its
-//                       first painted window
-//     probe-script      seconds of one bash running the eight probe
-//                       commands back to back, its output read to the end
-//     probe-one-by-one  seconds of the same commands run one at a time, each
-//                       in a process of its own, as the program runs them
-//     idle-rss crispen|bare
-//                       peak resident bytes of crispen (or the bare window)
-//                       once it has started up and gone idle
+//                       first painted window; for app, an error unless the
+//                       display picker then lists N displays
+//     commands          seconds of the start-up commands run bare, one at a
+//                       time, each in a process of its own as the program
+//                       runs them (with --silicon, the framebuffer read too)
+//     commands-script   seconds of the same commands in one bash script
+//     idle-rss crispen|bare|listed K
+//                       peak resident bytes of crispen (or the bare window,
+//                       or the application window with K resolutions
+//                       listed) once it has started up and gone idle
 //   crispen_bench_worker flow
+//     probe-excess N    seconds the status probe takes (it ends by filling
+//                       the display picker, which must then list N
+//                       displays) minus the seconds of every start-up
+//                       command run bare, one at a time; the two are timed
+//                       back to back, in alternating order
+//     displays-excess N the same for reading the displays into the picker
+//                       against the structured registry reads alone
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
 //     pipeline          seconds of one bash running the scale-resolution
 //                       pipeline, its output read to the end
+//     restore           seconds of one press of the restore button, its
+//                       confirmation answered yes, after an untimed install
+//     restore-script    seconds of the privileged source of that restore run
+//                       alone through osascript, after an untimed install
+//     restore-parts     over the timed restores so far, the median seconds
+//                       their osascript took and the median seconds the
+//                       restore button's refresh takes by itself, and the
+//                       median seconds of one write of the install record
+//                       and of one line added to the log with its repaint
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -26,26 +44,32 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/backup_store.h"
 #include "app/main_window.h"
 #include "app/seams.h"
 #include "app/view_controller.h"
+#include "displays/discovery.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/scale_resolution.h"
 #include "process.h"
 #include "status/probe.h"
+#include "summary.h"
 
 namespace {
 
@@ -65,23 +89,32 @@ std::string number(double value) {
   return text;
 }
 
+struct Ran {
+  bool exitedWell = false;
+  std::string output;
+};
+
 // Runs `argv` with its standard output on a pipe read to the end (the
-// program uses what its commands print); false when it printed nothing.
-bool runPiped(const std::vector<std::string>& argv) {
+// program uses what its commands print), then reaps it. What it says on
+// standard error goes nowhere, as from a desktop launch.
+Ran runPiped(const std::vector<std::string>& argv) {
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return false;
-  const pid_t pid = crispen::bench::spawn(argv, {{devNull(), 0}, {out[1], 1}});
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  const pid_t pid = crispen::bench::spawn(argv, {{devNull(), 0}, {out[1], 1}, {devNull(), 2}});
   ::close(out[1]);
-  const std::string output = pid < 0 ? std::string() : crispen::bench::readToEnd(out[0]);
+  Ran ran;
+  if (pid >= 0) ran.output = crispen::bench::readToEnd(out[0]);
   ::close(out[0]);
   int status = 0;
-  if (pid >= 0) crispen::bench::waitFor(pid, &status);
-  return !output.empty();
+  if (pid >= 0)
+    ran.exitedWell =
+        crispen::bench::waitFor(pid, &status) == pid && crispen::bench::exitedWell(status);
+  return ran;
 }
 
 std::string timeBash(const std::string& script) {
   const auto start = Clock::now();
-  const bool printed = runPiped({kBash, "-c", script});
+  const bool printed = !runPiped({kBash, "-c", script}).output.empty();
   const double seconds = secondsSince(start);
   return printed ? number(seconds) : "error: the commands printed nothing";
 }
@@ -91,15 +124,25 @@ std::string timeBash(const std::string& script) {
 struct Programs {
   std::string window;
   std::string crispen;
+  int displays = 1;
+  bool silicon = false;
 };
 
-const std::vector<std::string>& probeCommandLines() {
-  namespace probe = crispen::probe;
-  static const std::vector<std::string> lines{
-      crispen::status::kVendorIdCommand, crispen::status::kProductIdCommand,
-      crispen::status::kEdidCommand,     crispen::status::kHostNameCommand,
-      crispen::status::kVersionCommand,  crispen::status::kBuildCommand,
-      crispen::status::kSipCommand};
+// What start-up runs through bash, in its order: the eight status commands
+// but the preference read, then the structured display reads (an Apple
+// Silicon Mac has no IODisplay, so the program reads its framebuffers next).
+std::vector<std::string> bashCommandLines() {
+  namespace status = crispen::status;
+  std::vector<std::string> lines{status::kVendorIdCommand, status::kProductIdCommand,
+                                 status::kEdidCommand,     status::kHostNameCommand,
+                                 status::kVersionCommand,  status::kBuildCommand,
+                                 status::kSipCommand};
+  return lines;
+}
+
+std::vector<std::string> displayReadLines(bool silicon) {
+  std::vector<std::string> lines{crispen::displays::kIntelDisplaysCommand};
+  if (silicon) lines.push_back(crispen::displays::kAppleSiliconDisplaysCommand);
   return lines;
 }
 
@@ -110,26 +153,55 @@ std::vector<std::string> displayResolutionRead() {
   return argv;
 }
 
-// The eight probe commands as one script: the baseline of start-up.
-std::string probeScript() {
+// Every start-up command in one script: a floor no program that runs them
+// one by one can reach; shown for comparison.
+std::string commandsScript(bool silicon) {
   std::string script;
-  for (const std::string& line : probeCommandLines()) script += line + "\n";
+  for (const std::string& line : bashCommandLines()) script += line + "\n";
   for (const std::string& word : displayResolutionRead()) script += word + " ";
-  return script + "\n";
+  script += "\n";
+  for (const std::string& line : displayReadLines(silicon)) script += line + "\n";
+  return script;
 }
 
-// The same commands the way the program has to run them, bare: one at a
-// time, each line in a bash of its own with LANG exported, the preference
-// read run directly.
-std::string timeProbeOneByOne() {
+// One command of start-up as the program runs it: a bash line with LANG
+// exported, or a program run directly.
+using Command = std::vector<std::string>;
+
+Command viaBash(const std::string& line) {
+  return {kBash, "-c", crispen::exec::Shell::scriptFor(line)};
+}
+
+std::vector<Command> displayReadCommands(bool silicon) {
+  std::vector<Command> commands;
+  for (const std::string& line : displayReadLines(silicon)) commands.push_back(viaBash(line));
+  return commands;
+}
+
+// Every start-up command in the program's order.
+std::vector<Command> allCommands(bool silicon) {
+  std::vector<Command> commands;
+  for (const std::string& line : bashCommandLines()) commands.push_back(viaBash(line));
+  commands.push_back(displayResolutionRead());
+  for (Command& c : displayReadCommands(silicon)) commands.push_back(std::move(c));
+  return commands;
+}
+
+// Seconds of `commands` run bare, one at a time, each in a process of its
+// own, its output read to the end; -1 when together they printed nothing
+// (some print nothing on some Macs: there is no IODisplay on Apple Silicon,
+// so its greps find nothing).
+double commandSeconds(const std::vector<Command>& commands) {
+  std::size_t printed = 0;
   const auto start = Clock::now();
-  bool printed = true;
-  for (const std::string& line : probeCommandLines()) {
-    printed = runPiped({kBash, "-c", crispen::exec::Shell::scriptFor(line)}) && printed;
-  }
-  printed = runPiped(displayResolutionRead()) && printed;
+  for (const Command& c : commands) printed += runPiped(c).output.size();
   const double seconds = secondsSince(start);
-  return printed ? number(seconds) : "error: a probe command printed nothing";
+  return printed > 0 ? seconds : -1;
+}
+
+std::string timeCommandsOneByOne(bool silicon) {
+  const double seconds = commandSeconds(allCommands(silicon));
+  return seconds >= 0 ? number(seconds) : "error: the start-up commands printed nothing";
 }
 
 std::string timeStart(const Programs& programs, const std::string& mode) {
@@ -144,14 +216,22 @@ std::string timeStart(const Programs& programs, const std::string& mode) {
     ::close(marker[0]);
     return "error: cannot start " + programs.window;
   }
-  char line[8] = {};
-  const bool painted = crispen::bench::readAll(marker[0], line, sizeof line) &&
-                       std::string(line, sizeof line) == "painted\n";
+  // "painted N\n": the first read that ends in a line feed holds it all.
+  std::string line;
+  char c = 0;
+  while (crispen::bench::readAll(marker[0], &c, 1) && c != '\n') line += c;
   const double seconds = secondsSince(start);
   ::close(marker[0]);
   int status = 0;
   crispen::bench::waitFor(pid, &status);
-  if (!painted) return "error: the " + mode + " window never reported its paint";
+  if (line.rfind("painted ", 0) != 0) {
+    return "error: the " + mode + " window never reported its paint";
+  }
+  const int listed = std::atoi(line.c_str() + 8);
+  if (mode == "app" && listed != programs.displays) {
+    return "error: the display picker lists " + std::to_string(listed) + " displays, not " +
+           std::to_string(programs.displays);
+  }
   return number(seconds);
 }
 
@@ -221,6 +301,7 @@ bool waitUntilIdle(pid_t pid) {
 std::string idleResident(const Programs& programs, const std::string& which) {
   std::vector<std::string> argv{programs.window, "bare"};
   if (which == "crispen") argv = {programs.crispen};
+  if (which.rfind("listed ", 0) == 0) argv = {programs.window, "app", "--list", which.substr(7)};
   const pid_t pid = crispen::bench::spawn(argv, {{devNull(), 0}, {devNull(), 1}, {devNull(), 2}});
   if (pid < 0) return "error: cannot start " + argv[0];
   const bool idle = waitUntilIdle(pid);
@@ -236,10 +317,9 @@ std::string idleResident(const Programs& programs, const std::string& which) {
 std::string answerSpawns(const Programs& programs, const std::string& request) {
   if (request == "start app") return timeStart(programs, "app");
   if (request == "start bare") return timeStart(programs, "bare");
-  if (request == "probe-script") return timeBash(probeScript());
-  if (request == "probe-one-by-one") return timeProbeOneByOne();
-  if (request == "idle-rss crispen") return idleResident(programs, "crispen");
-  if (request == "idle-rss bare") return idleResident(programs, "bare");
+  if (request == "commands") return timeCommandsOneByOne(programs.silicon);
+  if (request == "commands-script") return timeBash(commandsScript(programs.silicon));
+  if (request.rfind("idle-rss ", 0) == 0) return idleResident(programs, request.substr(9));
   return "error: unknown request " + request;
 }
 
@@ -250,28 +330,58 @@ class CountingAlerts final : public crispen::app::Alerts {
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string&) override {
     last = text + " / " + messageText;
-    ++count;
+    ++messages;
   }
   bool confirm(const std::string& text, const std::string& messageText, const std::string&,
                const std::string&) override {
     last = text + " / " + messageText;
-    ++count;
+    ++confirmations;
     return true;
   }
-  int count = 0;
+  int messages = 0;
+  int confirmations = 0;
   std::string last;
 };
 
+// The osascript runner with a stopwatch: what the privileged scripts take
+// of a press, and so what the program takes around them.
+class TimedScripts final : public crispen::exec::ScriptRunner {
+ public:
+  explicit TimedScripts(crispen::exec::Shell& shell) : runner_(shell) {}
+  bool executeAppleScript(const std::string& code) override {
+    const auto start = Clock::now();
+    const bool ran = runner_.executeAppleScript(code);
+    seconds += secondsSince(start);
+    return ran;
+  }
+  double seconds = 0;
+
+ private:
+  crispen::exec::OsascriptRunner runner_;
+};
+
 // The real window, controller, shell runner and osascript runner, as the
-// application puts them together, with alerts that do not wait for a person.
+// application puts them together, with alerts that do not wait for a person
+// and answer every confirmation yes.
 struct FlowBench {
   crispen::app::AppState state;
   crispen::exec::PosixShell shell;
-  crispen::exec::OsascriptRunner scripts{shell};
+  TimedScripts scripts{shell};
   CountingAlerts alerts;
   crispen::app::SystemClock clock;
   crispen::app::MainWindow window;
   crispen::app::ViewController controller{window, state, shell, scripts, alerts, clock, std::cout};
+  // The restore's privileged source, once a restore has run.
+  std::string restoreSource;
+  // Of each timed restore: seconds in osascript, and seconds the restore
+  // button's refresh takes by itself afterwards.
+  std::vector<double> restoreScriptSeconds;
+  std::vector<double> refreshSeconds;
+  // And the seconds of one write of the install record by itself.
+  std::vector<double> recordWriteSeconds;
+  // And of one line added to the log the way the controller adds it (the
+  // whole text read and written back), with the repaint after it.
+  std::vector<double> logSeconds;
 
   FlowBench() {
     controller.viewDidLoad();
@@ -282,33 +392,178 @@ struct FlowBench {
   QLineEdit* field(const char* name) { return window.findChild<QLineEdit*>(name); }
   QAbstractButton* button(const char* name) { return window.findChild<QAbstractButton*>(name); }
 
-  std::string press(int count) {
-    if (!state.sipStat || !state.dreOpen) return "error: the host must have SIP off and DR on";
-    // Listed the way a person lists them, before the press that is timed.
+  // A fresh record of installs before each press: a record that grew with
+  // every repetition would tilt the later ones.
+  static void forgetInstalls() {
+    std::error_code ignored;
+    std::filesystem::remove_all(crispen::app::BackupStore::defaultRoot(), ignored);
+  }
+
+  std::string list(int count) {
     for (int i = 0; i < count; ++i) {
       field("xx")->setText(QString::number(1000 + i));
       field("yy")->setText(QStringLiteral("700"));
       button("addScernBtn")->click();
     }
     QApplication::processEvents();
-    if (static_cast<int>(state.scernList.size()) != count || alerts.count != 0) {
+    if (static_cast<int>(state.scernList.size()) != count || alerts.messages != 0) {
       return "error: could not list " + std::to_string(count) + " resolutions";
     }
+    return {};
+  }
+
+  // Lists `count` resolutions the way a person does, then presses the HiDPI
+  // button; the press alone is timed.
+  std::string press(int count) {
+    forgetInstalls();
+    if (std::string failed = list(count); !failed.empty()) return failed;
     const auto start = Clock::now();
     button("openHidpiBtn")->click();
     QApplication::processEvents();
     const double seconds = secondsSince(start);
-    if (alerts.count != 0) return "error: the flow failed: " + alerts.last;
+    if (alerts.messages != 0) return "error: the press failed: " + alerts.last;
     if (!state.scernList.empty()) return "error: the list was not emptied";
     return number(seconds);
   }
 
+  // An untimed install of one resolution on a clean slate: nothing was
+  // there, so the restore that follows removes the installed file.
+  std::string install() {
+    forgetInstalls();
+    const std::string pressed = press(1);
+    if (pressed.rfind("error", 0) == 0) return pressed;
+    if (!button("restoreBtn")->isEnabled()) return "error: nothing to restore after the install";
+    return {};
+  }
+
+  std::string restore() {
+    if (std::string failed = install(); !failed.empty()) return failed;
+    scripts.seconds = 0;
+    const auto start = Clock::now();
+    controller.restoreAct();
+    QApplication::processEvents();
+    const double seconds = secondsSince(start);
+    restoreScriptSeconds.push_back(scripts.seconds);
+    const auto refresh = Clock::now();
+    controller.updateRestoreButton();
+    refreshSeconds.push_back(secondsSince(refresh));
+    // One record written and taken away again: two writes of the record,
+    // as the restore's one, that leave it as it was.
+    const crispen::app::BackupStore& store = controller.backups();
+    const auto write = Clock::now();
+    (void)store.append({"2024-01-01T00:00:00", 1, 2, "bench", "/nowhere", "00", std::nullopt});
+    (void)store.removeLast(1, 2);
+    recordWriteSeconds.push_back(secondsSince(write) / 2);
+    const auto log = Clock::now();
+    controller.osInfo.setStringValue(controller.osInfo.stringValue() + "\n");
+    QApplication::processEvents();
+    logSeconds.push_back(secondsSince(log));
+    if (alerts.confirmations != 1) return "error: the restore asked no confirmation";
+    if (alerts.messages != 0) return "error: the restore failed: " + alerts.last;
+    if (button("restoreBtn")->isEnabled()) return "error: the restore left something to undo";
+    restoreSource = state.scriptCode;
+    return number(seconds);
+  }
+
+  // The restore's own privileged source through osascript, with no program
+  // around it.
+  std::string restoreScript() {
+    if (restoreSource.empty()) {
+      if (std::string r = restore(); r.rfind("error", 0) == 0) return r;
+      alerts.confirmations = 0;
+    }
+    if (std::string failed = install(); !failed.empty()) return failed;
+    const auto start = Clock::now();
+    const Ran ran = runPiped({crispen::exec::kOsascriptPath, "-e", restoreSource});
+    const double seconds = secondsSince(start);
+    forgetInstalls();
+    if (!ran.exitedWell) return "error: the restore source failed through osascript";
+    return number(seconds);
+  }
+
+  // The program's own cost above its commands, paired: the program's step
+  // and the same commands run bare, back to back in alternating order, so
+  // that a burst of load falls on both; the answer is the difference.
+  template <typename Step, typename Floor>
+  static std::string excess(Step step, Floor floor) {
+    static bool stepFirst = true;
+    stepFirst = !stepFirst;
+    double stepSeconds = 0;
+    double floorSeconds = 0;
+    std::string failed;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool doStep = (turn == 0) == stepFirst;
+      const auto start = Clock::now();
+      if (doStep) {
+        failed = step();
+        stepSeconds = secondsSince(start);
+      } else {
+        floorSeconds = floor();
+        if (floorSeconds < 0) failed = "error: the commands printed nothing";
+      }
+      if (!failed.empty()) return failed;
+    }
+    return number(stepSeconds - floorSeconds);
+  }
+
+  bool silicon() const {
+    return !controller.displays().empty() &&
+           controller.displays().front().kind == crispen::displays::MacKind::appleSilicon;
+  }
+
+  std::string pickerFilled(int displays) {
+    auto* picker = window.findChild<QComboBox*>("displayPicker");
+    const int listed = picker != nullptr ? picker->count() : -1;
+    if (listed != displays || static_cast<int>(controller.displays().size()) != displays) {
+      return "error: the display picker lists " + std::to_string(listed) + " displays, not " +
+             std::to_string(displays);
+    }
+    return {};
+  }
+
   std::string answer(const std::string& request) {
-    alerts.count = 0;
-    if (request.rfind("flow ", 0) == 0) return press(std::atoi(request.c_str() + 5));
+    alerts.messages = 0;
+    const auto [kind, count] = [&] {
+      const std::size_t space = request.find(' ');
+      return std::pair(request.substr(0, space),
+                       space == std::string::npos ? 0 : std::atoi(request.c_str() + space + 1));
+    }();
+    // The whole status probe (it ends by reading the displays) against
+    // every start-up command.
+    if (kind == "probe-excess") {
+      return excess(
+          [&] {
+            controller.checkOSinfo();
+            QApplication::processEvents();
+            return pickerFilled(count);
+          },
+          [&] { return commandSeconds(allCommands(silicon())); });
+    }
+    // Reading the displays into the picker against the structured reads.
+    if (kind == "displays-excess") {
+      return excess(
+          [&] {
+            controller.readDisplays();
+            QApplication::processEvents();
+            return pickerFilled(count);
+          },
+          [&] { return commandSeconds(displayReadCommands(silicon())); });
+    }
+    alerts.confirmations = 0;
+    if (kind == "flow") return press(std::atoi(request.c_str() + 5));
     // The scale-resolution pipeline for one entry, as the flow runs it.
-    if (request == "pipeline")
-      return timeBash(crispen::crispen::override::entryCommand("1920x1080"));
+    if (request == "pipeline") {
+      return timeBash(crispen::override::entryCommand("1920x1080"));
+    }
+    if (request == "restore") return restore();
+    if (request == "restore-script") return restoreScript();
+    if (request == "restore-parts") {
+      if (restoreScriptSeconds.empty()) return "error: no restore has run";
+      return number(crispen::bench::median(restoreScriptSeconds)) + " " +
+             number(crispen::bench::median(refreshSeconds)) + " " +
+             number(crispen::bench::median(recordWriteSeconds)) + " " +
+             number(crispen::bench::median(logSeconds));
+    }
     return "error: unknown request " + request;
   }
 };
@@ -328,10 +583,16 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "spawns") {
     Programs programs;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i < argc; ++i) {
       const std::string flag = argv[i];
-      if (flag == "--window") programs.window = argv[i + 1];
-      if (flag == "--crispen") programs.crispen = argv[i + 1];
+      if (flag == "--silicon") {
+        programs.silicon = true;
+        continue;
+      }
+      if (i + 1 >= argc) break;
+      if (flag == "--window") programs.window = argv[++i];
+      if (flag == "--crispen") programs.crispen = argv[++i];
+      if (flag == "--displays") programs.displays = std::atoi(argv[++i]);
     }
     std::string request;
     while (std::getline(std::cin, request)) {
@@ -348,6 +609,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: crispen_bench_worker spawns --window PATH --crispen PATH | flow\n");
+  std::fprintf(stderr,
+               "usage: crispen_bench_worker spawns --window PATH --crispen PATH --displays N "
+               "[--silicon] | flow\n");
   return 2;
 }

@@ -1,5 +1,5 @@
-// The shell runner against the floor it cannot go below: a bare posix_spawn
-// and waitpid of the same bash (item 1), and the same call made from a
+// The shell runner against the floor it cannot go below: its contract done
+// by hand with the same bash (item 1), and the same call made from a
 // process that holds 1 GiB of touched memory against a small one (item 2; a
 // runner built on fork would copy the page tables of all of it on every call).
 #include <benchmark/benchmark.h>
@@ -63,12 +63,12 @@ std::vector<std::string> environmentWithPath() {
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
   }
-  env.push_back(std::string("PATH=") + crispen::kChildPath);
+  env.push_back(std::string("PATH=") + crispen::exec::kChildPath);
   return env;
 }
 
 bool spawnByHand(const Contract& c) {
-  std::string script = std::string(c.exportLine ? crispen::kLangExport : "") + "true";
+  std::string script = std::string(c.exportLine ? crispen::exec::kLangExport : "") + "true";
   char bash[] = "/bin/bash";
   char dashC[] = "-c";
   char* argv[] = {bash, dashC, script.data(), nullptr};
@@ -276,18 +276,19 @@ BENCHMARK(BM_WorkerForkLarge)->Apply(manual)->Repetitions(25);
 void summarize(const crispen::bench::SummaryReporter& r) {
   using crispen::bench::printItem;
   using crispen::bench::printNote;
-  printItem(Item{"1 runner overhead", "syncShell(\"true\")", r.seconds("BM_SyncShellTrue"),
-                 "posix_spawn+waitpid of /bin/bash -c true", r.seconds("BM_BareSpawn"), 1.05,
-                 crispen::bench::Unit::kMilliseconds, ""});
   const auto byHand = r.seconds("BM_ContractByHand");
   const auto bare = r.seconds("BM_BareSpawn");
   const auto runner = r.seconds("BM_SyncShellTrue");
+  printItem(Item{"1 runner overhead", "syncShell(\"true\")", runner,
+                 "its contract by hand (export line, PATH, stdout pipe read to EOF, "
+                 "closefrom, waitpid)",
+                 byHand, 1.02, crispen::bench::Unit::kMilliseconds, ""});
   char text[256];
-  if (byHand && bare && runner) {
+  if (byHand && bare) {
     std::snprintf(text, sizeof text,
-                  "the runner's contract done by hand (export line, PATH, stdout pipe read to "
-                  "EOF, closefrom) %.3f ms: %.3f x the bare floor; syncShell is %.3f x that",
-                  *byHand * 1e3, *byHand / *bare, *runner / *byHand);
+                  "a bare posix_spawn+waitpid of /bin/bash -c true takes %.3f ms; the contract "
+                  "by hand is %.3f x that",
+                  *bare * 1e3, *byHand / *bare);
     printNote(text);
   }
   const auto exportLine = r.seconds("BM_ExportLineOnly");

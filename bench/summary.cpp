@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -51,28 +52,52 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
       errors_.emplace(key, run.error_message);
       continue;
     }
-    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-    Medians m;
-    m.seconds = toSeconds(run.GetAdjustedRealTime(), run.time_unit);
-    for (const auto& [name, c] : run.counters) m.counters[name] = c.value;
-    medians_[key] = m;
+    if (run.run_type != Run::RT_Aggregate) continue;
+    Medians& m = medians_[key];
+    m.repetitions = run.repetitions;
+    if (run.aggregate_name == "stddev") {
+      m.stddev = toSeconds(run.GetAdjustedRealTime(), run.time_unit);
+      for (const auto& [name, c] : run.counters) m.counterStddevs[name] = c.value;
+    } else if (run.aggregate_name == "median") {
+      m.seconds = toSeconds(run.GetAdjustedRealTime(), run.time_unit);
+      for (const auto& [name, c] : run.counters) m.counters[name] = c.value;
+      m.seen = true;
+    }
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
 std::optional<double> SummaryReporter::seconds(const std::string& name) const {
   auto it = medians_.find(name);
-  if (it == medians_.end()) return std::nullopt;
+  if (it == medians_.end() || !it->second.seen) return std::nullopt;
   return it->second.seconds;
+}
+
+std::optional<double> SummaryReporter::medianError(const std::string& name) const {
+  auto it = medians_.find(name);
+  if (it == medians_.end() || !it->second.seen || !it->second.stddev ||
+      it->second.repetitions < 2) {
+    return std::nullopt;
+  }
+  return 1.2533 * *it->second.stddev / std::sqrt(static_cast<double>(it->second.repetitions));
 }
 
 std::optional<double> SummaryReporter::counter(const std::string& name,
                                                const std::string& counterName) const {
   auto it = medians_.find(name);
-  if (it == medians_.end()) return std::nullopt;
+  if (it == medians_.end() || !it->second.seen) return std::nullopt;
   auto c = it->second.counters.find(counterName);
   if (c == it->second.counters.end()) return std::nullopt;
   return c->second;
+}
+
+std::optional<double> SummaryReporter::counterError(const std::string& name,
+                                                    const std::string& counterName) const {
+  auto it = medians_.find(name);
+  if (it == medians_.end() || !it->second.seen || it->second.repetitions < 2) return std::nullopt;
+  auto c = it->second.counterStddevs.find(counterName);
+  if (c == it->second.counterStddevs.end()) return std::nullopt;
+  return 1.2533 * c->second / std::sqrt(static_cast<double>(it->second.repetitions));
 }
 
 std::optional<std::string> SummaryReporter::error(const std::string& name) const {
@@ -93,6 +118,19 @@ void printItem(const Item& item) {
               item.label.c_str(), item.figureName.c_str(), format(*item.figure, item.unit).c_str(),
               item.baselineName.c_str(), format(*item.baseline, item.unit).c_str(), ratio,
               item.target, ratio <= item.target ? "holds" : "DOES NOT HOLD");
+}
+
+void printBound(const std::string& label, const std::string& figureName,
+                std::optional<double> figure, double limit, Unit unit, const std::string& why) {
+  std::cout.flush();
+  if (!figure) {
+    std::printf("item %s: not measured (%s), limit <= %s\n", label.c_str(),
+                why.empty() ? "benchmark did not run" : why.c_str(), format(limit, unit).c_str());
+    return;
+  }
+  std::printf("item %s: %s %s, limit <= %s, %s\n", label.c_str(), figureName.c_str(),
+              format(*figure, unit).c_str(), format(limit, unit).c_str(),
+              *figure <= limit ? "holds" : "DOES NOT HOLD");
 }
 
 void printNote(const std::string& text) { std::printf("  note: %s\n", text.c_str()); }

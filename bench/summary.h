@@ -26,15 +26,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   // under `name` (with its arguments, as in "BM_Flow/10"); empty if it did
   // not run (filtered out, skipped or failed).
   std::optional<double> seconds(const std::string& name) const;
+  // The standard error of that median, in seconds, from the spread of the
+  // repetitions (1.25 standard deviations over the root of their count, as
+  // for a normal sample); empty when it is not known.
+  std::optional<double> medianError(const std::string& name) const;
   // Median of a user counter of that benchmark.
   std::optional<double> counter(const std::string& name, const std::string& counterName) const;
+  // The standard error of that counter's median, as for medianError.
+  std::optional<double> counterError(const std::string& name, const std::string& counterName) const;
   // The first error message of that benchmark, if it was skipped with one.
   std::optional<std::string> error(const std::string& name) const;
 
  private:
   struct Medians {
     double seconds = 0;
+    std::optional<double> stddev;
+    long long repetitions = 0;
+    bool seen = false;  // the median arrived
     std::map<std::string, double> counters;
+    std::map<std::string, double> counterStddevs;
   };
   std::map<std::string, Medians> medians_;
   std::map<std::string, std::string> errors_;
@@ -55,6 +65,10 @@ struct Item {
 
 // "item 1 runner overhead: <figure> vs <baseline>, ratio r, target <= t, holds".
 void printItem(const Item& item);
+// An item held to an absolute limit instead of a ratio:
+// "item 4 displays: <figure>, limit <= <limit>, holds".
+void printBound(const std::string& label, const std::string& figureName,
+                std::optional<double> figure, double limit, Unit unit, const std::string& why);
 // A line of context that is not an item.
 void printNote(const std::string& text);
 
