@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "displays/base64.h"
+#include "displays/discovery.h"
 #include "override/override_texts.h"
 
 namespace crispen::override {
@@ -60,15 +61,7 @@ std::optional<std::string> displayIdProblem(std::string_view vendorId, std::stri
   return std::string(kUnreadableDisplayBody);
 }
 
-std::string hexText(std::uint32_t value) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value & 15u]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
-}
+std::string hexText(std::uint32_t value) { return displays::idHex(value); }
 
 std::string vendorFolderPath(std::string_view folder, std::uint32_t vendor) {
   return std::string(folder) + "/" + kVendorFolderPrefix + hexText(vendor);
