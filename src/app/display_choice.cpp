@@ -20,6 +20,8 @@ bool sameDisplay(const displays::Display& a, const displays::Display& b) {
          a.kind == b.kind && a.builtIn == b.builtIn;
 }
 
+constexpr std::size_t kShownHints = 4;
+
 resolutions::ModeDisplay modeDisplayOf(const displays::Display* d) {
   if (d == nullptr) return {};
   return {d->name, d->native, d->kind == displays::MacKind::appleSilicon};
@@ -126,8 +128,10 @@ void ViewController::presetChosen(int index) {
 
 void ViewController::showModes() {
   const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay());
-  const std::string hints =
-      resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display);
+  // A handful of sentences under the fields; the picture marks every mode.
+  const std::string hints = resolutions::limitedHints(
+      resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display),
+      kShownHints);
   modeHint.setStringValue(hints);
   modeHint.setHidden(hints.empty());
   modeHint.fitWindowToText();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 #include <mutex>
 
@@ -66,6 +67,16 @@ void TextField::setStringValue(const std::string& text) {
     l->setText(q(text));
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
     p->setPlainText(q(text));
+  }
+}
+
+void TextField::appendString(const std::string& text) {
+  if (auto* p = qobject_cast<QPlainTextEdit*>(widget_)) {
+    QTextCursor end(p->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(q(text));
+  } else {
+    setStringValue(stringValue() + text);
   }
 }
 

@@ -50,6 +50,9 @@ class TextField {
 
   std::string stringValue() const;
   void setStringValue(const std::string& text);
+  // The same as setStringValue(stringValue() + text), without reading and
+  // laying out the whole text again where the control can add at its end.
+  void appendString(const std::string& text);
   void setPlaceholderString(const std::string& text);
   void setTextColor(Color color);
   void setEditable(bool editable);

@@ -83,9 +83,7 @@ void ViewController::messageBox(const std::string& text, const std::string& mess
   alerts_.messageBox(text, messageText, btnText);
 }
 
-void ViewController::appendLog(const std::string& text) {
-  osInfo.setStringValue(osInfo.stringValue() + text);
-}
+void ViewController::appendLog(const std::string& text) { osInfo.appendString(text); }
 
 void ViewController::diagnose(const std::string& line) {
   diagnostics_ << line << '\n' << std::flush;

@@ -159,7 +159,7 @@ class ViewController : public QObject {
   AppState& state() { return state_; }
 
  private:
-  // Appends `text` to the log field (read it, add at the end, write back).
+  // Appends `text` at the end of the log field.
   void appendLog(const std::string& text);
   // One line for whoever started the program.
   void diagnose(const std::string& line);

@@ -123,4 +123,18 @@ std::string hintText(const std::vector<std::string>& list, std::string_view type
   return text;
 }
 
+std::string limitedHints(std::string_view hints, std::size_t maxLines) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; !hints.empty() && at <= hints.size();) {
+    const std::size_t end = std::min(hints.find('\n', at), hints.size());
+    lines.push_back(hints.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.size() <= maxLines || maxLines == 0) return std::string(hints);
+  std::string out;
+  for (std::size_t i = 0; i + 1 < maxLines; ++i) out.append(lines[i]).append("\n");
+  out += kMoreHintsHead + std::to_string(lines.size() - (maxLines - 1)) + kMoreHintsTail;
+  return out;
+}
+
 }  // namespace crispen::resolutions

@@ -64,4 +64,9 @@ bool isWarned(std::string_view mode, const ModeDisplay& display);
 std::string hintText(const std::vector<std::string>& list, std::string_view typedWidth,
                      std::string_view typedHeight, const ModeDisplay& display);
 
+// At most `maxLines` lines of `hints` (as hintText makes them); when there
+// are more, the first maxLines - 1 and a last line saying how many more
+// there are, so that a long list cannot make the hint taller than the window.
+std::string limitedHints(std::string_view hints, std::size_t maxLines);
+
 }  // namespace crispen::resolutions

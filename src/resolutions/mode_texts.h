@@ -48,6 +48,10 @@ inline constexpr const char* kPictureWarned = "（有提示）";
 inline constexpr const char* kPictureSeparator = "；";
 inline constexpr const char* kPictureEnd = "。";
 
+// The last line of a hint cut short: "另有 K 条提示未显示".
+inline constexpr const char* kMoreHintsHead = "另有 ";
+inline constexpr const char* kMoreHintsTail = " 条提示未显示";
+
 // The preset picker's first entry, which fills nothing.
 inline constexpr const char* kPresetPrompt = "选择常用分辨率…";
 

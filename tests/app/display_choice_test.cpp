@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "app/mode_picture.h"
 #include "support/doubles.h"
@@ -171,6 +172,21 @@ TEST(ModeHints, FollowTheListTheTypedFieldsAndTheChosenDisplay) {
   EXPECT_TRUE(h.state.scernList.empty());
   EXPECT_TRUE(hint->isHidden());
   EXPECT_TRUE(h.alerts.alerts.empty());
+}
+
+// A long list of modes warned about keeps the hint to a few lines, so that
+// the window does not grow past the screen.
+TEST(ModeHints, ALongListIsCutShortWithACount) {
+  Harness h;
+  answer(h, "", fixture("ioreg-a/apple-silicon-laptop.xml"));
+  h.controller.viewDidLoad();
+  for (int w = 2000; w < 2100; ++w) h.state.scernList.push_back(std::to_string(w) + "x1800");
+  h.controller.showModes();
+  const std::string hint = h.find<QLabel>("modeHint")->text().toStdString();
+  EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 3) << hint;
+  EXPECT_NE(hint.find("另有 147 条提示未显示"), std::string::npos) << hint;
+  // The picture still shows every one of them.
+  EXPECT_EQ(h.find<app::ModePicture>("modePicture")->model().modes.size(), 100u);
 }
 
 TEST(ModePicture, DescriptionListsTheModesAndFollowsTheDisplay) {

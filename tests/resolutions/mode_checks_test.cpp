@@ -180,5 +180,23 @@ TEST(HintText, OneLinePerHintForTheListThenTheTypedFields) {
   EXPECT_EQ(hintText({"3840x2160", "1x1"}, "7", "9", ModeDisplay{"M27Q", std::nullopt, true}), "");
 }
 
+TEST(LimitedHints, KeepsShortHintsAndSaysHowManyMoreThereAre) {
+  const struct {
+    const char* hints;
+    std::size_t max;
+    const char* shown;
+  } cases[] = {
+      {"", 4, ""},
+      {"a", 1, "a"},
+      {"a\nb\nc", 3, "a\nb\nc"},
+      {"a\nb\nc\nd", 3, "a\nb\n另有 2 条提示未显示"},
+      {"a\nb", 1, "另有 2 条提示未显示"},
+      {"a\nb", 0, "a\nb"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(limitedHints(c.hints, c.max), c.shown) << c.hints << " / " << c.max;
+  }
+}
+
 }  // namespace
 }  // namespace crispen::resolutions
