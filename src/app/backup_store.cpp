@@ -1,5 +1,8 @@
 #include "app/backup_store.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -62,8 +65,14 @@ std::optional<override::InstallRecord> fromJson(const QJsonValue& v) {
 BackupStore::BackupStore(std::string root) : root_(std::move(root)) {}
 
 std::string BackupStore::defaultRoot() {
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/Library/Application Support/Crispen/Backups";
+  // $HOME, else the account's home: never a folder of the system's own.
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    home = pw->pw_dir;
+  }
+  return home + "/Library/Application Support/Crispen/Backups";
 }
 
 std::string BackupStore::manifestPath() const { return root_ + "/" + kManifestName; }
@@ -168,6 +177,11 @@ std::string sha256Hex(const std::string& bytes) {
              QCryptographicHash::Sha256)
       .toHex()
       .toStdString();
+}
+
+bool pathExists(const std::string& path) {
+  const QFileInfo info(q(path));
+  return info.exists() || info.isSymLink();
 }
 
 std::optional<std::string> fileBytes(const std::string& path) {

@@ -64,5 +64,7 @@ class BackupStore {
 std::string sha256Hex(const std::string& bytes);
 // The file's bytes; none when it cannot be read as a regular file.
 std::optional<std::string> fileBytes(const std::string& path);
+// True when anything stands at `path` (a dangling symbolic link too).
+bool pathExists(const std::string& path);
 
 }  // namespace crispen::app

@@ -227,7 +227,9 @@ bool ViewController::backUpBeforeInstall(const override::DisplayIds& ids,
   const std::string stamp = backups_.freshStamp(stampTime(clock_.now()));
   for (const std::string& folder : folders) {
     const std::string path = installedFilePath(folder, ids.vendor, ids.product);
-    if (!fileBytes(path)) continue;
+    // Something that stands there but cannot be read is not skipped: it
+    // would be replaced without a way back.
+    if (!pathExists(path)) continue;
     const std::optional<std::string> copy = backups_.backUp(path, stamp);
     if (!copy) {
       messageBox(texts::kErrorTitle, safety_texts::kBackupFailedBody, texts::kOkButton);

@@ -94,7 +94,7 @@ void ViewController::recoveryAct() {
   const bool appleSilicon = d != nullptr && d->kind == displays::MacKind::appleSilicon;
   // The file of the last install when there is one, else where this
   // display's file would go.
-  std::string installed = state_.filePath;
+  std::string installed = state_.filePath + safety::kRecoveryUnknownFile;
   std::optional<std::string> backup;
   if (const std::optional<DisplayIds> ids = restoreTarget()) {
     installed = installedFilePath(state_.filePath, ids->vendor, ids->product);

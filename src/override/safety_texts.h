@@ -61,6 +61,9 @@ inline constexpr const char* kRestoreFailedBody = "很遗憾，恢复失败了�
 
 // Recovery help: what to do when the display stays black after a restart.
 inline constexpr const char* kRecoveryTitle = "黑屏恢复方法";
+// Where the file goes when the display's IDs could not be read.
+inline constexpr const char* kRecoveryUnknownFile =
+    "/DisplayVendorID-（厂商ID）/DisplayProductID-（产品ID）";
 // (Its button: texts::kOkButton.)
 inline constexpr const char* kRecoveryIntro = "如果重启后显示器黑屏，可以这样恢复：\n\n";
 inline constexpr const char* kRecoveryStartAppleSilicon =

@@ -120,6 +120,18 @@ TEST_F(Safety, AReplacedFileIsBackedUpRecordedAndPutBackByRestore) {
   EXPECT_FALSE(restoreEnabled());
 }
 
+// What stands at the target but cannot be copied is not replaced.
+TEST_F(Safety, AnEarlierFileThatCannotBeBackedUpStopsTheInstall) {
+  fs::create_directories(overrides.path() + "/DisplayVendorID-610");
+  fs::create_symlink(overrides.path() + "/nowhere", installed());
+  press();
+  ASSERT_EQ(h.alerts.alerts.size(), 1u);
+  EXPECT_EQ(h.alerts.alerts[0].messageText, "备份原有配置文件失败，未做任何改动，请重试");
+  EXPECT_TRUE(h.scripts.sources.empty());
+  EXPECT_TRUE(fs::is_symlink(installed()));
+  EXPECT_TRUE(store().load().records.empty());
+}
+
 TEST_F(Safety, WithNoEarlierFileRestoreRemovesTheInstalledOne) {
   press();
   ASSERT_TRUE(fs::exists(installed()));
