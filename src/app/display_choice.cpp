@@ -77,9 +77,22 @@ void ViewController::readDisplays() {
 }
 
 void ViewController::showTarget() {
-  state_.filePath = currentPlan().overridesFolder;
+  const override::InstallPlan plan = currentPlan();
+  state_.filePath = plan.overridesFolder;
   tmpPath.setStringValue(std::string(override::kTargetNoteHead) + state_.filePath +
                          override::kTargetNoteTail);
+  // The first steps, while nothing else has been shown in the log field,
+  // ask for what this system needs: turning SIP off where it may stay on
+  // would be advice to weaken the Mac for nothing.
+  const std::string shown = osInfo.stringValue();
+  if (shown == initialSteps_ || shown == override::kStepsIntelModern ||
+      shown == override::kStepsAppleSilicon) {
+    const std::string steps = plan.sipMustBeDisabled ? initialSteps_
+                              : plan.displayResolutionRequired
+                                  ? std::string(override::kStepsIntelModern)
+                                  : std::string(override::kStepsAppleSilicon);
+    if (steps != shown) osInfo.setStringValue(steps);
+  }
   updateRestoreButton();
 }
 

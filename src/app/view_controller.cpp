@@ -36,6 +36,7 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
 #define CRISPEN_BIND_OUTLET(Type, name) name = Type(ui.name);
   CRISPEN_OUTLETS(CRISPEN_BIND_OUTLET)
 #undef CRISPEN_BIND_OUTLET
+  initialSteps_ = osInfo.stringValue();
 
   const auto wire = [this](QAbstractButton* button, void (ViewController::*action)()) {
     connect(button, &QAbstractButton::clicked, this, action);

@@ -176,6 +176,9 @@ class ViewController : public QObject {
   void choose(std::size_t index);
 
   AppState& state_;
+  // The log field's text before anything was shown in it: the window's
+  // first steps.
+  std::string initialSteps_;
   // The displays as the picker lists them, and which of them is chosen.
   std::vector<displays::Display> displays_;
   std::optional<std::size_t> chosen_;

@@ -28,6 +28,23 @@ inline constexpr const char* kInstalled =
 inline constexpr const char* kTargetNoteHead = "配置文件会安装到 ";
 inline constexpr const char* kTargetNoteTail = "，重启后生效。";
 
+// The first steps shown in the log field on systems where SIP may stay
+// enabled (the window's own text, for 10.13 to 10.15, asks to turn it off).
+inline constexpr const char* kStepsIntelModern =
+    "使用步骤：\n\n"
+    "1. 确认 DisplayResolution 已开启（左侧状态为绿色）；macOS 11 及以后无需关闭 SIP。\n"
+    "2. 在“显示器”中选择要开启 HiDPI 的显示器，选择常用分辨率或输入宽度和高度，"
+    "点击“添加分辨率”，可添加多个。\n"
+    "3. 点击“开启HiDPI”，按提示输入管理员密码。\n"
+    "4. 重启电脑后，在显示器设置中选择新的 HiDPI 分辨率。";
+inline constexpr const char* kStepsAppleSilicon =
+    "使用步骤：\n\n"
+    "1. 在“显示器”中选择要开启 HiDPI 的显示器；Apple 芯片的 Mac 无需关闭 SIP，"
+    "也无需开启 DisplayResolution。\n"
+    "2. 选择常用分辨率或输入宽度和高度（例如 3840 和 2160），点击“添加分辨率”，可添加多个。\n"
+    "3. 点击“开启HiDPI”，按提示输入管理员密码。\n"
+    "4. 重启电脑后，在显示器设置中选择新的 HiDPI 分辨率。";
+
 // Alerts.
 // (Headline and button: texts/alert_texts.h.)
 inline constexpr const char* kSipOnBody = "SIP未关闭，请关闭后重试";

@@ -114,5 +114,31 @@ TEST_F(PlanFlow, TenFourteenWithoutTheOverridesFolderCreatesItBeforeCopying) {
   EXPECT_TRUE(h.alerts.alerts.empty());
 }
 
+// The first steps in the log field ask for what the system needs.
+TEST_F(PlanFlow, FirstStepsAskToTurnSipOffOnlyWhereTheInstallNeedsIt) {
+  const struct {
+    const char* version;
+    bool appleSilicon;
+    const char* firstStep;
+  } cases[] = {
+      {"10.14.6", false, "1. 确认 SIP 已关闭、DisplayResolution 已开启"},
+      {"11.7.10", false,
+       "1. 确认 DisplayResolution 已开启（左侧状态为绿色）；macOS 11 及以后无需关闭 SIP。"},
+      {"14.6.1", true, "1. 在“显示器”中选择要开启 HiDPI 的显示器；Apple 芯片的 Mac 无需关闭 SIP"},
+  };
+  for (const auto& c : cases) {
+    Harness fresh;
+    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", kSipEnabled, "");
+    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
+        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
+    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
+        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
+    fresh.controller.viewDidLoad();
+    const std::string log = fresh.text("osInfo");
+    EXPECT_EQ(log.rfind("使用步骤：\n\n", 0), 0u) << c.version;
+    EXPECT_NE(log.find(c.firstStep), std::string::npos) << c.version << "\n" << log;
+  }
+}
+
 }  // namespace
 }  // namespace crispen::testkit
