@@ -1,6 +1,8 @@
-// The values the window's actions share. One instance lives from start-up to
-// the end of the process (the application creates it; tests create their own)
-// and nothing of it is ever saved.
+// What the window shows and its actions share: the probe's findings and the
+// list. One instance lives from start-up to the end of the process (the
+// application creates it; tests create their own) and nothing of it is ever
+// saved. The values of one press (its folder, file and privileged source)
+// live in that press, not here.
 #pragma once
 
 #include <optional>
@@ -25,19 +27,12 @@ struct AppState {
   // The display overrides directory of the last press's plan (the system's
   // /System folder until a press chooses).
   std::string filePath = override::kSystemOverridesFolder;
-  // The temporary vendor folder and override file the HiDPI flow builds.
-  std::string mkDirPath;
   // The status picture the probe chose last.
   std::optional<Image> btnImg;
-  std::string mkFilePath;
   // The display's EDID as hexadecimal digits, as the probe cut it.
   std::string IODisplayEDID;
   // The target resolutions, "<width>x<height>" as typed, none twice.
   std::vector<std::string> scernList;
-  // The AppleScript source an action is about to run.
-  std::string scriptCode;
-  // The override file's text while it is composed.
-  std::string tmpFileContent;
 };
 
 }  // namespace crispen::app

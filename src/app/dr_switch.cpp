@@ -14,8 +14,7 @@ inline constexpr const char* kDrRetryButton = "请重试";
 }  // namespace
 
 void ViewController::openDrAct() {
-  state_.scriptCode = kDisplayResolutionSource;
-  if (executeAppleScript(state_.scriptCode)) {
+  if (executeAppleScript(kDisplayResolutionSource)) {
     // The probe repaints every indicator from the preference as it now is.
     checkOSinfo();
   } else {

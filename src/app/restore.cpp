@@ -1,14 +1,12 @@
-#include "override/restore.h"
-
 #include <optional>
 #include <string>
 
-#include "app/backup_store.h"
 #include "app/view_controller.h"
 #include "displays/discovery.h"
-#include "override/install_sources.h"
-#include "override/installation.h"
+#include "override/engine.h"
 #include "override/override_file.h"
+#include "override/privileged_sources.h"
+#include "override/restore.h"
 #include "override/safety_texts.h"
 #include "texts/alert_texts.h"
 
@@ -17,72 +15,61 @@ namespace {
 
 namespace safety = override::safety_texts;
 
-// What the restore button would do now for `ids`.
-struct RestoreView {
-  std::optional<override::InstallRecord> last;
-  override::RestorePlan plan;
-};
+}  // namespace
 
-RestoreView restoreView(const BackupStore& backups, const override::DisplayIds& ids) {
-  const BackupStore::Manifest manifest = backups.load();
-  RestoreView v;
-  v.last = BackupStore::lastFor(manifest, ids.vendor, ids.product);
-  std::optional<std::string> current;
-  bool backupReadable = false;
-  if (v.last) {
-    if (const auto bytes = fileBytes(v.last->installedPath)) current = sha256Hex(*bytes);
-    backupReadable = v.last->backupPath && fileBytes(*v.last->backupPath).has_value();
+std::optional<override::DisplayIds> ViewController::restoreTarget() const {
+  if (const displays::Display* d = chosenDisplay()) {
+    return override::DisplayIds{std::to_string(d->vendorId), std::to_string(d->productId),
+                                d->vendorId, d->productId};
   }
-  v.plan = override::planRestore(v.last, manifest.damaged, current, backupReadable);
-  return v;
+  return override::displayIds(state_.DisplayVendorID, state_.DisplayProductID);
+}
+
+namespace {
+
+override::InstallPlan restorePlan(const override::InstallPlan& current, const std::string& folder) {
+  override::InstallPlan plan = current;
+  plan.overridesFolder = folder;
+  return plan;
 }
 
 }  // namespace
 
-std::optional<override::DisplayIds> ViewController::restoreTarget() const {
-  return override::displayIds(state_.DisplayVendorID, state_.DisplayProductID);
-}
-
 void ViewController::updateRestoreButton() {
   const std::optional<override::DisplayIds> ids = restoreTarget();
-  restoreBtn.setEnabled(ids && restoreView(backups_, *ids).plan.buttonEnabled);
+  override::Restorer restorer(scripts_, backups_, *this);
+  restoreBtn.setEnabled(
+      ids && restorer.inspect(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
+                 .plan.buttonEnabled);
 }
 
 void ViewController::restoreAct() {
   using namespace override;
   const std::optional<DisplayIds> ids = restoreTarget();
   if (!ids) return;
-  const RestoreView v = restoreView(backups_, *ids);
+  const InstallPlan plan = restorePlan(currentPlan(), state_.filePath);
+  Restorer restorer(scripts_, backups_, *this);
+  const RestoreView v = restorer.inspect(ids->vendor, ids->product, plan);
   if (!v.plan.change) {
-    messageBox(safety::kRestoreTitle, restoreReportBody(v.plan, v.last, backups_.manifestPath()),
-               texts::kOkButton);
+    messageBox(safety::kRestoreTitle, restorer.reportBody(v), texts::kOkButton);
     updateRestoreButton();
     return;
   }
-  const InstallRecord& record = *v.last;
-  if (!alerts_.confirm(safety::kRestoreTitle, restoreConfirmationBody(v.plan, record),
+  if (!alerts_.confirm(safety::kRestoreTitle, Restorer::confirmationBody(v),
                        safety::kRestoreContinueButton, safety::kRestoreCancelButton)) {
     return;
   }
-
-  const bool remount = currentPlan().remountSystemVolume;
-  const bool putBack = *v.plan.change == RestoreAction::putBackupBack;
-  state_.scriptCode = privilegedSource(
-      putBack ? restoreBackupCommand(*record.backupPath, record.installedPath, remount)
-              : removeInstalledCommand(record.installedPath, remount));
-  diagnose(state_.scriptCode);
-  const bool ran = executeAppleScript(state_.scriptCode);
-
-  // Judged on disk, as the install is: the backup's bytes are back, or no
-  // file is left.
-  const std::optional<std::string> now = fileBytes(record.installedPath);
-  const bool done =
-      ran && (putBack ? now && now == fileBytes(*record.backupPath) : !now.has_value());
-  if (done) {
-    (void)backups_.removeLast(record.vendorId, record.productId);
-    appendLog(restoreDoneLog(*v.plan.change, record));
-  } else {
-    messageBox(safety::kRestoreFailedTitle, safety::kRestoreFailedBody, texts::kOkButton);
+  const Outcome o = restorer.restore(v, plan);
+  if (o.kind == OutcomeKind::cancelled) {
+    messageBox(safety::kRestoreTitle, o.body, texts::kOkButton);
+  } else if (o.kind != OutcomeKind::done) {
+    if (o.step == Step::copy) {
+      diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
+    }
+    messageBox(o.kind == OutcomeKind::refused ? safety::kRestoreTitle : safety::kRestoreFailedTitle,
+               o.body, texts::kOkButton);
+  } else if (!o.recordUpdated) {
+    messageBox(safety::kRestoreTitle, safety::kRestoreNotRecordedBody, texts::kOkButton);
   }
   updateRestoreButton();
 }
@@ -97,11 +84,11 @@ void ViewController::recoveryAct() {
   std::string installed = state_.filePath + safety::kRecoveryUnknownFile;
   std::optional<std::string> backup;
   if (const std::optional<DisplayIds> ids = restoreTarget()) {
-    installed = installedFilePath(state_.filePath, ids->vendor, ids->product);
-    if (const auto last = BackupStore::lastFor(backups_.load(), ids->vendor, ids->product)) {
-      installed = last->installedPath;
-      backup = last->backupPath;
-    }
+    Restorer restorer(scripts_, backups_, *this);
+    const RestoreView v = restorer.inspect(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
+    installed = v.installedPath;
+    // A record that is not ours names no command to run.
+    if (v.last && v.plan.action != RestoreAction::recordRejected) backup = v.last->backupPath;
   }
   messageBox(safety::kRecoveryTitle, recoveryHelpText(plan, installed, backup, appleSilicon),
              texts::kOkButton);

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "exec/clock.h"
+
 namespace crispen::app {
 
 // Modal alerts. Production: a QMessageBox; tests record the calls.
@@ -20,12 +22,9 @@ class Alerts {
                        const std::string& okText, const std::string& cancelText) = 0;
 };
 
-// The current time, for the activity log.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual std::time_t now() = 0;
-};
+// The current time, for the activity log: the core's seam.
+using Clock = exec::Clock;
+using SystemClock = exec::SystemClock;
 
 class QtAlerts final : public Alerts {
  public:
@@ -33,11 +32,6 @@ class QtAlerts final : public Alerts {
                   const std::string& btnText) override;
   bool confirm(const std::string& text, const std::string& messageText, const std::string& okText,
                const std::string& cancelText) override;
-};
-
-class SystemClock final : public Clock {
- public:
-  std::time_t now() override { return std::time(nullptr); }
 };
 
 }  // namespace crispen::app

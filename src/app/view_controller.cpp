@@ -63,6 +63,9 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
 void ViewController::viewDidLoad() {
   xx.setPlaceholderString(kSizePlaceholder);
   yy.setPlaceholderString(kSizePlaceholder);
+  // A run that ended between its record and its check left the record
+  // pending: the disk says how it ended.
+  if (!backups_.settle()) diagnose("could not settle " + backups_.manifestPath());
   checkOSinfo();
 }
 
@@ -85,6 +88,8 @@ void ViewController::messageBox(const std::string& text, const std::string& mess
 }
 
 void ViewController::appendLog(const std::string& text) { osInfo.appendString(text); }
+
+void ViewController::begin() { osInfo.setStringValue(""); }
 
 void ViewController::diagnose(const std::string& line) {
   diagnostics_ << line << '\n' << std::flush;

@@ -4,8 +4,7 @@
 //   view_controller.cpp  construction, viewDidLoad, the runners, messageBox
 //   check_os_info.cpp    checkOSinfo (the start-up status probe)
 //   list_editing.cpp     checkNumber, checkScernList, addResolving, delBtnAct, reRaw
-//   open_hidpi.cpp       openHidpiAct, writeOverrideFile, scaleResolutionData,
-//                        installOverride
+//   open_hidpi.cpp       openHidpiAct (the install itself is the core's engine)
 //   dr_switch.cpp        openDrAct
 //   sip_guidance.cpp     sipOpenAct
 //   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
@@ -19,12 +18,14 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/backup_store.h"
 #include "app/seams.h"
 #include "app/surface.h"
 #include "displays/discovery.h"
+#include "exec/disk.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
+#include "override/backup_store.h"
+#include "override/engine.h"
 #include "override/install_plan.h"
 #include "override/override_file.h"
 
@@ -64,7 +65,9 @@ class MainWindow;
   X(Button, restoreBtn)           \
   X(Button, recoveryBtn)
 
-class ViewController : public QObject {
+// The engine's observer is the window itself: its log lines go into the log
+// field as they come, its diagnostics to the diagnostics stream.
+class ViewController : public QObject, private override::EngineObserver {
   Q_OBJECT
 
  public:
@@ -132,13 +135,10 @@ class ViewController : public QObject {
   bool checkNumber(const std::string& string) const;
   void reRaw();
 
-  // The override. `ids` are the chosen display's, read once per press.
-  // Writes the override file into a fresh private folder under /tmp; false
-  // (after telling the user) when the file could not be written.
-  bool writeOverrideFile(const override::DisplayIds& ids, const override::InstallPlan& plan,
-                         const std::string& edid);
-  std::string scaleResolutionData(const std::string& resolution);
-  void installOverride(const override::DisplayIds& ids, const override::InstallPlan& plan);
+  // What the last press of the HiDPI button did, as far as it got: its
+  // private vendor folder, the file's text and the privileged source (for
+  // whoever reports on the window; nothing reads it back).
+  const override::Outcome& lastPress() const { return lastPress_; }
 
   // What installing takes on this system for the chosen display.
   override::InstallPlan currentPlan() const;
@@ -153,8 +153,13 @@ class ViewController : public QObject {
   void updateRestoreButton();
   // Where backups and the install record go (the user's own folder unless a
   // test points it elsewhere).
-  void setBackupRoot(const std::string& root) { backups_ = BackupStore(root); }
-  const BackupStore& backups() const { return backups_; }
+  void setBackupRoot(const std::string& root) { backups_ = override::BackupStore(*disk_, root); }
+  const override::BackupStore& backups() const { return backups_; }
+  // The disk the install and restore touch themselves (a test's may fail).
+  void setDisk(exec::Disk& disk) {
+    disk_ = &disk;
+    backups_ = override::BackupStore(disk, backups_.root());
+  }
 
   AppState& state() { return state_; }
 
@@ -162,15 +167,17 @@ class ViewController : public QObject {
   // Appends `text` at the end of the log field.
   void appendLog(const std::string& text);
   // One line for whoever started the program.
-  void diagnose(const std::string& line);
+  void diagnose(const std::string& line) override;
+  // The engine's run: the log field is cleared, then appended to.
+  void begin() override;
+  void log(const std::string& text) override { appendLog(text); }
 
   // The display the restore button is about: the chosen one, else the IDs
   // the probe cut out of the text listing; none when neither reads.
   std::optional<override::DisplayIds> restoreTarget() const;
-  // Backs up what the install is about to replace and records nothing yet;
-  // false (after telling the user) when the install must not go on.
-  bool backUpBeforeInstall(const override::DisplayIds& ids, const override::InstallPlan& plan,
-                           std::optional<std::string>* backup);
+  // The press's request: the chosen display, the list, the plan with the
+  // state's folder, the probe's facts.
+  override::InstallRequest installRequest() const;
 
   // Puts display `index` of displays_ into the state and the window.
   void choose(std::size_t index);
@@ -182,7 +189,10 @@ class ViewController : public QObject {
   // The displays as the picker lists them, and which of them is chosen.
   std::vector<displays::Display> displays_;
   std::optional<std::size_t> chosen_;
-  BackupStore backups_{BackupStore::defaultRoot()};
+  exec::PosixDisk posixDisk_;
+  exec::Disk* disk_ = &posixDisk_;
+  override::BackupStore backups_{posixDisk_, override::BackupStore::defaultRoot()};
+  override::Outcome lastPress_;
   exec::Shell& shell_;
   exec::ScriptRunner& scripts_;
   Alerts& alerts_;

@@ -2,9 +2,16 @@
 
 namespace crispen::exec {
 
-bool OsascriptRunner::executeAppleScript(const std::string& code) {
-  // The script's result value arrives on standard output; it is not needed.
-  return shell_.syncShell(kOsascriptPath, std::vector<std::string>{"-e", code}).status == 0;
+bool ScriptResult::cancelled() const {
+  return status != 0 && errors.find("(-128)") != std::string::npos;
+}
+
+ScriptResult OsascriptRunner::runAppleScript(const std::string& code) {
+  const ShellResult r = shell_.syncShell(
+      kBashPath, std::vector<std::string>{"-c", std::string("exec 2>&1 >/dev/null; exec ") +
+                                                    kOsascriptPath + " -e \"$1\"",
+                                          "osascript", code});
+  return {static_cast<int>(r.status), r.output};
 }
 
 }  // namespace crispen::exec

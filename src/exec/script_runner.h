@@ -9,22 +9,37 @@ namespace crispen::exec {
 
 inline constexpr const char* kOsascriptPath = "/usr/bin/osascript";
 
+// How one source ended.
+struct ScriptResult {
+  // osascript's exit status: 0 when the source compiled, was authorised and
+  // ran to its end; 127 when it could not be started.
+  int status = 0;
+  // What it wrote on standard error (the error message and number).
+  std::string errors;
+
+  bool ran() const { return status == 0; }
+  // The user refused the administrator prompt: AppleScript's error -128,
+  // "User canceled.".
+  bool cancelled() const;
+};
+
 class ScriptRunner {
  public:
   virtual ~ScriptRunner() = default;
-  // Runs one AppleScript source; true exactly when it compiled, was
-  // authorised and ran to its end without error.
-  virtual bool executeAppleScript(const std::string& code) = 0;
+  virtual ScriptResult runAppleScript(const std::string& code) = 0;
+  // True exactly when it ran (ScriptResult::ran).
+  bool executeAppleScript(const std::string& code) { return runAppleScript(code).ran(); }
 };
 
-// Runs the source with `/usr/bin/osascript -e SOURCE`, with no shell in
-// between, so nothing in the source is interpreted twice. On macOS that is the
+// Runs the source with `/usr/bin/osascript -e SOURCE`. On macOS that is the
 // system's scripting service with its administrator prompt; in macsim, its
-// stand-in.
+// stand-in. A bash in front only points osascript's standard error at the
+// pipe and its result (standard output) away; the source reaches osascript
+// as an argument ("$1"), so nothing in it is interpreted by the shell.
 class OsascriptRunner final : public ScriptRunner {
  public:
   explicit OsascriptRunner(Shell& shell) : shell_(shell) {}
-  bool executeAppleScript(const std::string& code) override;
+  ScriptResult runAppleScript(const std::string& code) override;
 
  private:
   Shell& shell_;

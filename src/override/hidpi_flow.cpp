@@ -6,7 +6,6 @@
 #include "exec/text.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
-#include "override/shell_words.h"
 
 namespace crispen::override {
 
@@ -31,10 +30,6 @@ std::string stampTime(std::time_t at) { return formatted(at, "%04d-%02d-%02d_%02
 
 std::string idLine(std::string_view label, std::string_view id) {
   return std::string(label) + std::string(id) + kIdTail;
-}
-
-std::string edidCommand(std::string_view edidHex) {
-  return "printf '%s' " + shellQuoted(edidHex) + " | xxd -r -p | base64";
 }
 
 }  // namespace crispen::override

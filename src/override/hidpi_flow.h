@@ -1,5 +1,5 @@
 // The pure pieces of the HiDPI enable run: the log lines that depend on the
-// run's facts, and the EDID conversion command.
+// run's facts.
 #pragma once
 
 #include <ctime>
@@ -21,9 +21,5 @@ std::string stampTime(std::time_t at);
 // label + id + "  ✌️\n".
 std::string idLine(std::string_view label, std::string_view id);
 
-// The pipeline that turns the EDID's hexadecimal text into base64. The text
-// is the argument of a '%s' format, as one quoted word, so that whatever it
-// holds is neither shell syntax nor a printf format or escape.
-std::string edidCommand(std::string_view edidHex);
 
 }  // namespace crispen::override

@@ -1,11 +1,5 @@
 #include "override/override_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "displays/base64.h"
@@ -18,18 +12,6 @@ namespace {
 
 constexpr const char* kDictIndent = "     ";
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> displayId(std::string_view text) {
@@ -38,7 +20,7 @@ std::optional<std::uint32_t> displayId(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
+    if (value > 0xFFFFu) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
 }
@@ -122,59 +104,6 @@ std::string appleSiliconFileText(std::string_view productId, std::string_view ve
                                  const std::vector<std::string>& elements) {
   return displayFile(productId, vendorId, "DisplayPixelDimensions",
                      pixelDimensionsBase64(nativeWidth, nativeHeight) + "\n", elements);
-}
-
-std::optional<std::string> makePrivateFolder() {
-  std::string path = kPrivateFolderTemplate;
-  if (::mkdtemp(path.data()) == nullptr) return std::nullopt;
-  return path;
-}
-
-bool makeVendorFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) != 0) return false;
-  return ::chmod(path.c_str(), 0755) == 0;
-}
-
-bool writeFileAtomically(const std::string& path, std::string_view content) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string aux = folder + "/.override-XXXXXX";
-  const int fd = ::mkostemp(aux.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (written && closed && ::rename(aux.c_str(), path.c_str()) == 0) return true;
-  (void)::unlink(aux.c_str());
-  return false;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool fileHolds(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  std::string bytes;
-  if (same) {
-    char buffer[65536];
-    while (true) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        same = false;
-        break;
-      }
-    }
-  }
-  (void)::close(fd);
-  return same && bytes == content;
 }
 
 }  // namespace crispen::override

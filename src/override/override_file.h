@@ -24,8 +24,8 @@ inline constexpr const char* kDoctype =
     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
 
 // The number of an ID text that is exactly one run of decimal digits whose
-// value fits in 32 bits; none for anything else (empty text, two displays'
-// IDs on two lines, signs, blanks).
+// value fits in 16 bits, as every display ID does; none for anything else
+// (empty text, two displays' IDs on two lines, signs, blanks, 70000).
 std::optional<std::uint32_t> displayId(std::string_view text);
 
 // The chosen display's IDs, read once per press: the decimal texts the file
@@ -75,23 +75,5 @@ std::string pixelDimensionsBase64(std::uint32_t nativeWidth, std::uint32_t nativ
 std::string appleSiliconFileText(std::string_view productId, std::string_view vendorId,
                                  std::uint32_t nativeWidth, std::uint32_t nativeHeight,
                                  const std::vector<std::string>& elements);
-
-// Makes a fresh private folder from kPrivateFolderTemplate; none on failure.
-std::optional<std::string> makePrivateFolder();
-
-// Makes the vendor folder with mode 0755 whatever the umask: the copy keeps
-// the mode, and the installed folder must be readable by the window server.
-bool makeVendorFolder(const std::string& path);
-
-// Writes `content` to a new file beside `path` (mode 0644, for the same
-// reason), flushes it and renames it onto `path`. False, with the
-// auxiliary file removed, when any of that failed.
-bool writeFileAtomically(const std::string& path, std::string_view content);
-
-// True when `path` names a folder (a symbolic link to one counts).
-bool isFolder(const std::string& path);
-
-// True when a regular file stands at `path` and holds exactly `content`.
-bool fileHolds(const std::string& path, std::string_view content);
 
 }  // namespace crispen::override

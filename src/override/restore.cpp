@@ -26,7 +26,12 @@ RestorePlan planRestore(const std::optional<InstallRecord>& last, bool manifestD
                         std::optional<std::string> currentSha256, bool backupReadable) {
   if (manifestDamaged) return reporting(RestoreAction::manifestDamaged);
   if (!last) return {RestoreAction::nothingToRestore, std::nullopt, false};
-  if (!currentSha256) return reporting(RestoreAction::alreadyGone);
+  if (!currentSha256) {
+    if (last->backupPath && backupReadable) {
+      return {RestoreAction::alreadyGone, RestoreAction::putBackupBack, true};
+    }
+    return reporting(RestoreAction::alreadyGone);
+  }
   if (last->backupPath && !backupReadable) return reporting(RestoreAction::backupMissing);
   const RestoreAction change =
       last->backupPath ? RestoreAction::putBackupBack : RestoreAction::removeInstalledFile;
@@ -41,6 +46,8 @@ std::string restoreConfirmationBody(const RestorePlan& plan, const InstallRecord
   std::string t;
   if (plan.action == RestoreAction::changedSince) {
     t += std::string(texts::kChangedSinceHead) + record.installedPath + texts::kChangedSinceTail;
+  } else if (plan.action == RestoreAction::alreadyGone) {
+    t += std::string(texts::kAlreadyGoneHead) + record.installedPath + texts::kGoneOfferTail;
   }
   if (*plan.change == RestoreAction::putBackupBack && record.backupPath) {
     t += texts::kPutBackHead + *record.backupPath + texts::kPutBackMiddle + record.installedPath;
@@ -60,6 +67,8 @@ std::string restoreReportBody(const RestorePlan& plan, const std::optional<Insta
       return texts::kManifestDamagedHead + std::string(manifestPath) + texts::kManifestDamagedTail;
     case RestoreAction::alreadyGone:
       return texts::kAlreadyGoneHead + installed + texts::kAlreadyGoneTail;
+    case RestoreAction::recordRejected:
+      return texts::kRecordRejectedHead + installed + texts::kRecordRejectedTail;
     case RestoreAction::backupMissing:
       return texts::kBackupMissingHead + (record && record->backupPath ? *record->backupPath : "") +
              texts::kBackupMissingMiddle + installed + texts::kBackupMissingTail;

@@ -11,29 +11,19 @@
 #include <string_view>
 
 #include "override/install_plan.h"
+#include "override/manifest.h"
 
 namespace crispen::override {
-
-struct InstallRecord {
-  std::string when;  // ISO 8601, local time
-  std::uint32_t vendorId = 0;
-  std::uint32_t productId = 0;
-  std::string displayName;
-  std::string installedPath;
-  std::string installedSha256;  // lowercase hex
-  // Where the file that stood at installedPath before the install was
-  // copied; none when there was no file there.
-  std::optional<std::string> backupPath;
-};
 
 enum class RestoreAction {
   nothingToRestore,     // no record: the button is disabled
   putBackupBack,        // copy the backup over the installed file
   removeInstalledFile,  // there was no file before: remove ours
-  alreadyGone,          // nothing stands at installedPath any more
+  alreadyGone,          // nothing stands at installedPath any more (a backup is offered back)
   changedSince,         // the file is not the one installed: tell, and ask
   manifestDamaged,      // the record cannot be read: report it, never overwrite it
   backupMissing,        // the backup cannot be read: change nothing
+  recordRejected,       // a path of the record is not where we install or back up
 };
 
 struct RestorePlan {
@@ -47,7 +37,8 @@ struct RestorePlan {
 
 // The decision for the last install record. `manifestDamaged` wins over
 // everything; a missing file at installedPath (`currentSha256` none) means
-// there is nothing left to undo; an unreadable backup stops a restore that
+// there is nothing left to undo unless a readable backup can be put back;
+// an unreadable backup stops a restore that
 // needs it, even when the file changed since. Hashes are compared without
 // regard to ASCII case.
 RestorePlan planRestore(const std::optional<InstallRecord>& last, bool manifestDamaged,

@@ -26,6 +26,17 @@ inline constexpr const char* kFileMayBeIgnored =
     "以前的系统可能不会读取该配置文件，升级系统后再试...";
 
 // Alerts of the enable run.
+inline constexpr const char* kInstallCancelledBody = "已取消管理员授权，未做任何改动";
+inline constexpr const char* kManifestUnwritableBody =
+    "无法写入安装记录，未做任何改动，请检查磁盘空间后重试";
+inline constexpr const char* kLinkAtTargetHead = "配置文件的位置\n";
+inline constexpr const char* kLinkAtTargetTail =
+    "\n是一个符号链接，为安全起见未做任何改动，请检查后重试";
+inline constexpr const char* kDisplayListUnreadableBody =
+    "未能读取显示器列表，未做任何改动，请检查显示器连接后重试";
+// Activity log: the install is done but its record could not be updated.
+inline constexpr const char* kRecordNotConfirmedLog =
+    " ✌️ \n注意：安装记录未能更新，下次启动时会按磁盘上的文件补记...";
 inline constexpr const char* kDamagedEdidBody =
     "从显示器读取的EDID已损坏，未写入任何文件，请检查显示器连接后重试";
 
@@ -44,6 +55,11 @@ inline constexpr const char* kConfirmTail = "\n重启计算机后生效，是否
 inline constexpr const char* kNothingToRestoreBody = "没有可以恢复的安装记录";
 inline constexpr const char* kAlreadyGoneHead = "配置文件\n";
 inline constexpr const char* kAlreadyGoneTail = "\n已不存在，无需恢复";
+// The file is gone but the one it replaced was backed up: offered back.
+inline constexpr const char* kGoneOfferTail = "\n已不存在（可能被系统更新或他人删除）。\n\n";
+inline constexpr const char* kRecordRejectedHead = "安装记录中的路径\n";
+inline constexpr const char* kRecordRejectedTail =
+    "\n不是本程序安装或备份的位置，为安全起见未做任何改动，请手动检查安装记录文件";
 inline constexpr const char* kManifestDamagedHead = "安装记录文件\n";
 inline constexpr const char* kManifestDamagedTail =
     "\n已损坏，无法恢复。该文件会保持原样，请手动检查";
@@ -58,6 +74,11 @@ inline constexpr const char* kRemovedDoneHead = " ✌️ \n已删除配置文件
 inline constexpr const char* kRestoreDoneTail = "，重启计算机后生效！...";
 inline constexpr const char* kRestoreFailedTitle = "恢复失败";
 inline constexpr const char* kRestoreFailedBody = "很遗憾，恢复失败了，请多试几次！";
+inline constexpr const char* kRestoreCancelledBody = "已取消管理员授权，未做任何改动";
+inline constexpr const char* kRestoreNotRecordedBody =
+    "恢复已完成，但安装记录未能更新，请检查磁盘空间后再操作";
+inline constexpr const char* kRestoreNotRecordedLog =
+    " ✌️ \n注意：恢复已完成，但安装记录未能更新，请检查磁盘空间...";
 
 // Recovery help: what to do when the display stays black after a restart.
 inline constexpr const char* kRecoveryTitle = "黑屏恢复方法";

@@ -1,42 +1,25 @@
 #include "override/scale_resolution.h"
 
-#include "exec/text.h"
-#include "override/shell_words.h"
+#include "displays/base64.h"
 
 namespace crispen::override {
 
-namespace {
-
-bool isDigitRun(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
+std::array<std::uint8_t, 16> scaleRecord(std::uint32_t width, std::uint32_t height) {
+  std::array<std::uint8_t, 16> r{};
+  for (int i = 0; i < 4; ++i) {
+    r[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+    r[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
   }
-  return true;
+  r[11] = 0x01;
+  r[13] = 0x20;
+  return r;
 }
 
-}  // namespace
-
-std::string printfNumber(std::string_view text) {
-  if (!isDigitRun(text)) return shellQuoted(text);
-  const std::size_t first = text.find_first_not_of('0');
-  return first == std::string_view::npos ? "0" : std::string(text.substr(first));
-}
-
-std::string entryCommand(std::string_view resolution) {
-  const std::size_t x = resolution.find('x');
-  const std::string_view width = resolution.substr(0, x);
-  std::string_view height;
-  if (x != std::string_view::npos) {
-    height = resolution.substr(x + 1);
-    height = height.substr(0, height.find('x'));
-  }
-  return "printf '%08x %08x' " + printfNumber(width) + " " + printfNumber(height) +
-         " | xxd -r -p | base64";
-}
-
-std::string entryCore(std::string_view output) {
-  return exec::trimmed(exec::replacedAll(output, "=", ""));
+std::string entryCore(std::uint32_t width, std::uint32_t height) {
+  const std::array<std::uint8_t, 16> r = scaleRecord(width, height);
+  std::string core = displays::base64Encode(std::vector<std::uint8_t>(r.begin(), r.begin() + 8));
+  while (!core.empty() && core.back() == '=') core.pop_back();
+  return core;
 }
 
 std::string element(std::string_view core) {
@@ -45,6 +28,14 @@ std::string element(std::string_view core) {
   out.append(kElementIndent).append(core).append(kEntryTail).append("\n");
   out.append(kElementIndent).append("</data>\n");
   return out;
+}
+
+std::string scaleResolutionData(std::uint32_t width, std::uint32_t height) {
+  return element(entryCore(width, height));
+}
+
+std::string base64Line(const std::vector<std::uint8_t>& bytes) {
+  return displays::base64Encode(bytes) + "\n";
 }
 
 }  // namespace crispen::override
