@@ -162,12 +162,20 @@ struct Driver {
                    {"osVersion", q(state.osVersion)},
                    {"IODisplayEDID", q(state.IODisplayEDID)},
                    {"filePath", q(state.filePath)},
-                   {"mkDirPath", q(state.mkDirPath)},
-                   {"mkFilePath", q(state.mkFilePath)},
-                   {"scriptCode", q(state.scriptCode)},
+                   // What the last press did: its private vendor folder and
+                   // file, and the privileged source.
+                   {"mkDirPath", q(controller.lastPress().privateVendorFolder)},
+                   {"mkFilePath", q(lastPressFile())},
+                   {"scriptCode", q(controller.lastPress().source)},
                    {"scernList", list}};
     return {{"event", "state"}, {"widgets", widgets}, {"images", images},   {"colors", colors},
             {"hidden", hidden}, {"enabled", enabled}, {"pickers", pickers}, {"state", st}};
+  }
+
+  std::string lastPressFile() const {
+    const crispen::override::Outcome& o = controller.lastPress();
+    if (o.privateVendorFolder.empty() || o.installedPath.empty()) return {};
+    return o.privateVendorFolder + o.installedPath.substr(o.installedPath.rfind('/'));
   }
 
   bool step(const std::string& st) {
@@ -309,11 +317,8 @@ void printWalkthroughEnd(Driver& d) {
   say("== Activity log (osInfo) ==");
   say(d.text("osInfo"));
   say("");
-  const std::string installed =
-      d.state.mkFilePath.empty()
-          ? std::string()
-          : d.state.filePath +
-                d.state.mkFilePath.substr(d.state.mkFilePath.rfind("/DisplayVendorID-"));
+  const std::string installed = d.lastPressFile().empty() ? std::string()
+                                                           : d.controller.lastPress().installedPath;
   std::ifstream in(installed, std::ios::binary);
   if (!installed.empty() && in) {
     std::ostringstream content;

@@ -147,7 +147,7 @@ QJsonObject manifestEntry(const std::string& file) {
 std::string expectedOverride(const QJsonObject& e, const std::vector<std::string>& records) {
   return expectedOverride(std::to_string(e.value("productId").toInt()),
                           std::to_string(e.value("vendorId").toInt()),
-                          e.value("base64Wrapped").toString().toStdString(), records);
+                          e.value("base64").toString().toStdString() + "\n", records);
 }
 
 namespace {

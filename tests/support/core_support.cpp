@@ -129,6 +129,7 @@ const std::vector<EdidSample>& edidSamples() {
       s.productHex = o.at("productHex").get<std::string>();
       s.hex = o.at("hex").get<std::string>();
       s.base64Wrapped = o.at("base64Wrapped").get<std::string>();
+      s.base64Line = o.at("base64").get<std::string>() + "\n";
       s.bytes = fixture("edid/" + s.file);
       out.push_back(std::move(s));
     }

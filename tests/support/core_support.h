@@ -45,15 +45,21 @@ class FakeShell : public exec::Shell {
 };
 
 // Answers every source with `answer`, or with `handler` when set; records
-// the sources.
+// the sources. A source that does not run fails with status 1 and
+// `refusalErrors` on standard error (by default a script error; the
+// cancelled prompt's message when a test sets kCancelledErrors).
+inline constexpr const char* kCancelledErrors = "execution error: User canceled. (-128)\n";
 class FakeScripts : public exec::ScriptRunner {
  public:
   bool answer = false;
   std::function<bool(const std::string&)> handler;
   std::vector<std::string> sources;
-  bool executeAppleScript(const std::string& code) override {
+  std::string refusalErrors = "execution error: The command exited with a non-zero status. (1)\n";
+  exec::ScriptResult runAppleScript(const std::string& code) override {
     sources.push_back(code);
-    return handler ? handler(code) : answer;
+    const bool ran = handler ? handler(code) : answer;
+    if (ran) return {0, ""};
+    return {1, refusalErrors};
   }
 };
 
@@ -94,6 +100,9 @@ struct EdidSample {
   std::uint32_t vendorId = 0;
   std::uint32_t productId = 0;
   std::string vendorHex, productHex, hex, base64Wrapped;
+  // The bytes in base64 on one line and a line feed: what a Mac's base64
+  // prints (GNU's wraps at 76 columns: base64Wrapped).
+  std::string base64Line;
   std::string bytes;  // the .bin file
 };
 const std::vector<EdidSample>& edidSamples();
