@@ -317,8 +317,8 @@ void printWalkthroughEnd(Driver& d) {
   say("== Activity log (osInfo) ==");
   say(d.text("osInfo"));
   say("");
-  const std::string installed = d.lastPressFile().empty() ? std::string()
-                                                           : d.controller.lastPress().installedPath;
+  const std::string installed =
+      d.lastPressFile().empty() ? std::string() : d.controller.lastPress().installedPath;
   std::ifstream in(installed, std::ios::binary);
   if (!installed.empty() && in) {
     std::ostringstream content;
