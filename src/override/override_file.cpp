@@ -10,6 +10,7 @@
 
 #include "displays/base64.h"
 #include "displays/discovery.h"
+#include "exec/platform.h"
 #include "override/override_texts.h"
 
 namespace crispen::override {
@@ -139,7 +140,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string aux = folder + "/.override-XXXXXX";
-  const int fd = ::mkostemp(aux.data(), O_CLOEXEC);
+  const int fd = exec::platform::createPrivateFile(aux);
   if (fd < 0) return false;
   const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
