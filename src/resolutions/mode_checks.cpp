@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 
 #include "resolutions/mode_texts.h"
 
 namespace crispen::resolutions {
 
 namespace {
+
+// The refresh rate above which, and the first system on which, HiDPI modes
+// are reported to be offered at 60 Hz only.
+constexpr std::uint32_t kRefreshOfferedHz = 60;
+constexpr std::uint32_t kRefreshFirstSystem = 15;
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,6 +58,28 @@ std::optional<Size> parseMode(std::string_view text) {
 
 Size looksLikeOf(Size backing) { return Size{backing.width / 2, backing.height / 2}; }
 
+std::optional<std::string> chipLimitHint(Size backing, const ChipLimit& limit) {
+  if (!pastChipLimit(backing, limit)) return std::nullopt;
+  std::string text = sizeText(backing) + kLooksLike + halfSizeText(backing);
+  if (limit.maxBackingWidth && backing.width > *limit.maxBackingWidth) {
+    const std::uint32_t w = *limit.maxBackingWidth;
+    return text + kChipWidthHead + std::to_string(w) + kChipWidthMiddle + halfText(w) +
+           kChipWidthTail;
+  }
+  const std::uint64_t pixels = std::uint64_t{backing.width} * backing.height;
+  return text + kChipPixelsHead + std::to_string(*limit.maxBackingPixels) + kChipPixelsMiddle +
+         std::to_string(pixels) + kChipPixelsTail;
+}
+
+std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
+  if (!display.maxRefreshHz || !display.systemMajor) return std::nullopt;
+  if (*display.maxRefreshHz <= kRefreshOfferedHz || *display.systemMajor < kRefreshFirstSystem) {
+    return std::nullopt;
+  }
+  return ModeHint{HintKind::refreshRate, quotedName(display) + kRefreshMiddle +
+                                             std::to_string(*display.maxRefreshHz) + kRefreshTail};
+}
+
 std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& display) {
   std::vector<ModeHint> hints;
   if (!display.native || display.native->width == 0 || display.native->height == 0) return hints;
@@ -92,7 +120,12 @@ std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& displa
     }
     hints.push_back({HintKind::equalsNative, std::move(text)});
   }
-  if (bw > 2ull * kReportedMaxLooksLikeWidth) {
+  const bool limitKnown = display.limit.maxBackingWidth || display.limit.maxBackingPixels;
+  if (limitKnown) {
+    if (auto text = chipLimitHint(b, display.limit)) {
+      hints.push_back({HintKind::pastChipLimit, std::move(*text)});
+    }
+  } else if (bw > 2ull * kReportedMaxLooksLikeWidth) {
     hints.push_back({HintKind::tooWide, opening + kWideMiddle +
                                             std::to_string(kReportedMaxLooksLikeWidth) + kWideTail +
                                             name + kWideEnd});
@@ -110,14 +143,18 @@ std::string hintText(const std::vector<std::string>& list, std::string_view type
   if (!typedWidth.empty() && !typedHeight.empty()) {
     modes.push_back(std::string(typedWidth) + "x" + std::string(typedHeight));
   }
-  std::vector<std::string> shown;
   std::string text;
+  if (!modes.empty()) {
+    if (auto hint = refreshRateHint(display)) text = std::move(hint->text);
+  }
+  // Every sentence names its mode, so a long list has as many sentences as
+  // entries: looked up in a set, not a list, lest each add cost the square.
+  std::unordered_set<std::string> shown;
   for (const auto& mode : modes) {
     for (auto& hint : modeHints(mode, display)) {
-      if (std::find(shown.begin(), shown.end(), hint.text) != shown.end()) continue;
+      if (!shown.insert(hint.text).second) continue;
       if (!text.empty()) text += '\n';
       text += hint.text;
-      shown.push_back(std::move(hint.text));
     }
   }
   return text;
