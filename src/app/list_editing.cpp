@@ -30,22 +30,25 @@ const char* typedProblem(const std::string& width, const std::string& height) {
 }  // namespace
 
 // The order of the checks decides which alert the user sees: emptiness
-// before digits, width before height, the size bound before the duplicate
-// test.
+// before digits, width before height, the size bound (zero included) before
+// the duplicate test.
 void ViewController::addResolving() {
   using namespace resolutions;
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
     messageBox(texts::kErrorTitle, problem, texts::kOkButton);
     return;
   }
-  // A dimension past 32 bits would turn into a corrupt entry of the override
-  // file, so it is refused here like any other wrong input.
+  // A side of 0 is no mode and one past 32 bits would turn into a corrupt
+  // entry of the override file, so both are refused like any other wrong
+  // input.
   if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
     messageBox(texts::kErrorTitle, kWrongInput, texts::kOkButton);
     return;
   }
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
-  if (checkScernList(resolution)) {
+  // By value: "01920x001080" is the mode "1920x1080" already is, and would
+  // be a second identical record in the file.
+  if (listsSameMode(state_.scernList, resolution)) {
     messageBox(texts::kErrorTitle, duplicateMessage(resolution), texts::kOkButton);
     return;
   }
@@ -68,6 +71,8 @@ void ViewController::delBtnAct() {
   if (checkScernList(resolution)) {
     auto& list = state_.scernList;
     list.erase(std::find(list.begin(), list.end(), resolution));
+    // Emptied by hand: nothing is left for the picture to show.
+    if (list.empty()) lastListed_.clear();
     reRaw();
     xx.setStringValue("");
     yy.setStringValue("");

@@ -182,6 +182,10 @@ class ViewController : public QObject {
   // The displays as the picker lists them, and which of them is chosen.
   std::vector<displays::Display> displays_;
   std::optional<std::size_t> chosen_;
+  // The list as the picture last showed it: after an install has emptied
+  // the list, what was installed (removing the last entry and choosing
+  // another display forget it).
+  std::vector<std::string> lastListed_;
   BackupStore backups_{BackupStore::defaultRoot()};
   exec::Shell& shell_;
   exec::ScriptRunner& scripts_;
