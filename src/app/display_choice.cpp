@@ -165,9 +165,8 @@ void ViewController::presetChosen(int index) {
 void ViewController::showModes() {
   const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay(), state_.osVersion);
   // A handful of sentences under the fields; the picture marks every mode.
-  const std::string hints = resolutions::limitedHints(
-      resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display),
-      kShownHints);
+  const std::string hints = resolutions::shownHintText(state_.scernList, xx.stringValue(),
+                                                       yy.stringValue(), display, kShownHints);
   // Unchanged text (typing in a field mostly changes nothing here) is not
   // laid out and measured again.
   if (hints != modeHint.stringValue()) {

@@ -1,3 +1,4 @@
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/view_controller.h"
@@ -17,6 +18,16 @@ bool ViewController::checkNumber(const std::string& string) const {
 }
 
 namespace {
+
+// Empties both size fields. Each field's change would repaint the hints and
+// the picture from the whole list; the caller does that once instead, so
+// their signals are held meanwhile.
+void clearFields(TextField& width, TextField& height) {
+  const QSignalBlocker quietWidth(width.widget());
+  const QSignalBlocker quietHeight(height.widget());
+  width.setStringValue("");
+  height.setStringValue("");
+}
 
 // The checks adding and removing share, in the order that decides which
 // alert the user sees: emptiness before digits. Null when both fields pass.
@@ -53,8 +64,7 @@ void ViewController::addResolving() {
     return;
   }
   state_.scernList.push_back(resolution);
-  xx.setStringValue("");
-  yy.setStringValue("");
+  clearFields(xx, yy);
   reRaw();
   showModes();
 }
@@ -74,8 +84,7 @@ void ViewController::delBtnAct() {
     // Emptied by hand: nothing is left for the picture to show.
     if (list.empty()) lastListed_.clear();
     reRaw();
-    xx.setStringValue("");
-    yy.setStringValue("");
+    clearFields(xx, yy);
     showModes();
   } else {
     xx.setStringValue("");

@@ -90,6 +90,13 @@ bool isWarned(std::string_view mode, const ModeDisplay& display);
 std::string hintText(const std::vector<std::string>& list, std::string_view typedWidth,
                      std::string_view typedHeight, const ModeDisplay& display);
 
+// What limitedHints(hintText(list, typedWidth, typedHeight, display),
+// maxLines) says, without composing the sentences that would be cut: a long
+// list costs about what reading its entries does.
+std::string shownHintText(const std::vector<std::string>& list, std::string_view typedWidth,
+                          std::string_view typedHeight, const ModeDisplay& display,
+                          std::size_t maxLines);
+
 // At most `maxLines` lines of `hints` (as hintText makes them); when there
 // are more, the first maxLines - 1 and a last line saying how many more
 // there are, so that a long list cannot make the hint taller than the window.

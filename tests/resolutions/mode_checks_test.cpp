@@ -281,6 +281,33 @@ TEST(HintText, ALongListCostsNoSquareAndKeepsEveryDistinctSentence) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n') + 1, static_cast<long>(sentences));
 }
 
+TEST(ShownHintText, SaysWhatTheWholeTextCutShortSays) {
+  ModeDisplay fast = m1();
+  fast.maxRefreshHz = 144;
+  fast.systemMajor = 15;
+  const std::vector<std::string> many = {"2560x1600", "3840x2159", "01920x1200", "1920x1200",
+                                         "8192x4608", "6400x3600", "7x9",        "x",
+                                         "5120x2880", "3840x2160"};
+  const struct {
+    std::vector<std::string> list;
+    const char* w;
+    const char* h;
+  } lists[] = {
+      {{}, "", ""},           {{}, "2560", "1600"}, {many, "", ""},
+      {many, "3841", "2161"}, {{"1x1"}, "", ""},    {{"5120x2880"}, "", ""},
+  };
+  for (const ModeDisplay& display :
+       {m1(), fast, intel(1920, 1080), mac(2560, 1440), ModeDisplay{"X", std::nullopt, true}}) {
+    for (const auto& l : lists) {
+      for (std::size_t max : {0, 1, 2, 3, 4, 50}) {
+        EXPECT_EQ(shownHintText(l.list, l.w, l.h, display, max),
+                  limitedHints(hintText(l.list, l.w, l.h, display), max))
+            << l.list.size() << " entries, " << max << " lines on " << display.name;
+      }
+    }
+  }
+}
+
 TEST(LimitedHints, KeepsShortHintsAndSaysHowManyMoreThereAre) {
   const struct {
     const char* hints;
