@@ -1,6 +1,6 @@
 // Undoing what the program changes: the backup of a replaced file, the
 // install record, the restore button, the refusal of a damaged EDID and a
-// cancelled prompt reported as a failure.
+// cancelled prompt that changes nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -8,8 +8,11 @@
 #include <QAbstractButton>
 #include <filesystem>
 
-#include "app/backup_store.h"
+#include "exec/disk.h"
+#include "override/backup_store.h"
+#include "override/manifest.h"
 #include "override/restore.h"
+#include "override/sha256.h"
 #include "support/doubles.h"
 
 namespace crispen::testkit {
@@ -17,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Alert kInstallFailed{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"};
+const Alert kInstallCancelled{"开启失败", "已取消管理员授权，未做任何改动", "好的"};
 
 class Safety : public ::testing::Test {
  protected:
@@ -26,33 +29,39 @@ class Safety : public ::testing::Test {
     ::tzset();
   }
   void SetUp() override {
-    h.shell.fallback = &posix;
     AppState& s = h.state;
+    showEdid(edidSample("APP-c106-128.bin").bytes);
     s.sipStat = true;
     s.dreOpen = true;
-    s.filePath = overrides.path();
-    s.DisplayVendorID = "1552";
-    s.DisplayProductID = "49414";
-    s.IODisplayEDID = edidSample("APP-c106-128.bin").hex;
     s.scernList = {"1920x1080"};
     h.clock.at = 1709773502;  // 2024-03-07 09:05:02 in UTC+8
     // The administrator steps as the privileged scripts would do them.
     h.scripts.handler = [this](const std::string& source) {
       if (!allow) return false;
-      if (source.find("cp -rf ") != std::string::npos) {
-        fs::copy(h.state.mkDirPath, fs::path(h.state.filePath) / "DisplayVendorID-610",
+      if (source.find("sudo cp -rf ") != std::string::npos) {
+        runFolders.push_back(privateVendorFolderIn(source));
+        fs::copy(runFolders.back(), fs::path(h.state.filePath) / "DisplayVendorID-610",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-      } else if (source.find("rm -f ") != std::string::npos) {
+      } else if (source.find("rmdir ") != std::string::npos) {
         fs::remove(installed());
-      } else if (const auto last = app::BackupStore::lastFor(store().load(), 1552, 49414);
+      } else if (const auto last = override::lastFor(store().load(), 1552, 49414);
                  last && last->backupPath) {
         fs::copy_file(*last->backupPath, installed(), fs::copy_options::overwrite_existing);
       }
       return true;
     };
   }
+  // The private folders of the runs that installed (the others remove
+  // their own).
   void TearDown() override {
-    if (!h.state.mkDirPath.empty()) removeRunFolder(h.state.mkDirPath);
+    for (const std::string& f : runFolders) removeRunFolder(f);
+  }
+
+  // The picker lists the display with that EDID; the file goes into the
+  // scratch folder.
+  void showEdid(const std::string& edid) {
+    h.showDisplays(intelDisplayXml(edidSample("APP-c106-128.bin"), edid));
+    h.state.filePath = overrides.path();
   }
 
   std::string installed() const {
@@ -68,10 +77,11 @@ class Safety : public ::testing::Test {
   }
   bool restoreEnabled() { return h.enabled("restoreBtn"); }
 
-  app::BackupStore store() const { return app::BackupStore(h.backupRoot()); }
+  override::BackupStore store() { return override::BackupStore(disk, h.backupRoot()); }
 
   bool allow = true;
-  PosixShell posix;
+  std::vector<std::string> runFolders;
+  exec::PosixDisk disk;
   ScratchFolder overrides;
   Harness h;
 };
@@ -86,7 +96,7 @@ TEST_F(Safety, AReplacedFileIsBackedUpRecordedAndPutBackByRestore) {
   ASSERT_TRUE(h.alerts.alerts.empty()) << h.alerts.alerts[0].messageText;
   const std::string backup = h.backupRoot() + "/2024-03-07_09-05-02" + installed();
   EXPECT_EQ(readFile(backup), earlier);
-  EXPECT_EQ(readFile(installed()), h.state.tmpFileContent);
+  EXPECT_EQ(readFile(installed()), h.controller.lastPress().fileText);
   EXPECT_NE(h.text("osInfo").find(" ✌️ \n已将原有配置文件 " + installed() + " 备份到 " +
                                   h.backupRoot() + "/2024-03-07_09-05-02..."),
             std::string::npos)
@@ -100,7 +110,7 @@ TEST_F(Safety, AReplacedFileIsBackedUpRecordedAndPutBackByRestore) {
   EXPECT_EQ(r.vendorId, 1552u);
   EXPECT_EQ(r.productId, 49414u);
   EXPECT_EQ(r.installedPath, installed());
-  EXPECT_EQ(r.installedSha256, app::sha256Hex(h.state.tmpFileContent));
+  EXPECT_EQ(r.installedSha256, override::sha256Hex(h.controller.lastPress().fileText));
   EXPECT_EQ(r.backupPath, backup);
   EXPECT_TRUE(restoreEnabled());
 
@@ -120,16 +130,38 @@ TEST_F(Safety, AReplacedFileIsBackedUpRecordedAndPutBackByRestore) {
   EXPECT_FALSE(restoreEnabled());
 }
 
-// What stands at the target but cannot be copied is not replaced.
-TEST_F(Safety, AnEarlierFileThatCannotBeBackedUpStopsTheInstall) {
-  fs::create_directories(overrides.path() + "/DisplayVendorID-610");
-  fs::create_symlink(overrides.path() + "/nowhere", installed());
-  press();
-  ASSERT_EQ(h.alerts.alerts.size(), 1u);
-  EXPECT_EQ(h.alerts.alerts[0].messageText, "备份原有配置文件失败，未做任何改动，请重试");
-  EXPECT_TRUE(h.scripts.sources.empty());
-  EXPECT_TRUE(fs::is_symlink(installed()));
-  EXPECT_TRUE(store().load().records.empty());
+// What stands at the target but cannot be copied is not replaced, and a
+// link there is not written through.
+TEST_F(Safety, WhatCannotBeBackedUpOrIsALinkStopsTheInstall) {
+  const struct {
+    const char* what;
+    bool link;
+    std::string body;
+  } cases[] = {
+      {"a folder", false, "备份原有配置文件失败，未做任何改动，请重试"},
+      {"a link", true,
+       "配置文件的位置\n" + installed() + "\n是一个符号链接，为安全起见未做任何改动，请检查后重试"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(overrides.path() + "/DisplayVendorID-610");
+    fs::create_directories(overrides.path() + "/DisplayVendorID-610");
+    if (c.link) {
+      fs::create_symlink(overrides.path() + "/nowhere", installed());
+    } else {
+      fs::create_directories(installed());
+    }
+    h.alerts.alerts.clear();
+    press();
+    ASSERT_EQ(h.alerts.alerts.size(), 1u);
+    EXPECT_EQ(h.alerts.alerts[0].text, "错误提示");
+    EXPECT_EQ(h.alerts.alerts[0].messageText, c.body);
+    EXPECT_TRUE(h.scripts.sources.empty());
+    EXPECT_EQ(fs::is_symlink(installed()), c.link);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(installed())));
+    EXPECT_TRUE(store().load().records.empty());
+    EXPECT_FALSE(fs::exists(h.backupRoot() + "/2024-03-07_09-05-02"));
+  }
 }
 
 TEST_F(Safety, WithNoEarlierFileRestoreRemovesTheInstalledOne) {
@@ -173,39 +205,39 @@ TEST_F(Safety, ADamagedManifestIsReportedAndNeverOverwritten) {
   EXPECT_EQ(readFile(store().manifestPath()), "{ not json");
 }
 
-TEST_F(Safety, ACancelledPromptIsAFailureEvenWithTheSameFileInstalled) {
+TEST_F(Safety, ACancelledPromptChangesNothingEvenWithTheSameFileInstalled) {
   press();
   const std::string installedText = readFile(installed());
   allow = false;
+  h.scripts.refusalErrors = kCancelledErrors;
   press();
-  EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallFailed});
+  EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallCancelled});
   EXPECT_EQ(h.state.scernList, std::vector<std::string>{"1920x1080"});
   EXPECT_EQ(readFile(installed()), installedText);
   EXPECT_EQ(store().load().records.size(), 1u);
 }
 
 TEST_F(Safety, DamagedEdidsAreRefusedBeforeAnythingIsWritten) {
-  const std::string edid = edidSample("APP-c106-128.bin").hex;
-  for (const std::string& hex :
-       {edid.substr(0, 2), edid + "00", std::string(256, 'a'), "11" + edid.substr(2)}) {
+  const std::string edid = edidSample("APP-c106-128.bin").bytes;
+  for (const std::string& bytes : {edid.substr(0, 1), edid + std::string(1, '\0'),
+                                   std::string(128, '\xaa'), "\x11" + edid.substr(1)}) {
     h.alerts.alerts.clear();
-    h.state.mkDirPath.clear();
-    h.state.IODisplayEDID = hex;
+    showEdid(bytes);
     press();
-    SCOPED_TRACE(hex.size());
+    SCOPED_TRACE(bytes.size());
     EXPECT_EQ(h.alerts.alerts,
               (std::vector<Alert>{
                   {"错误提示", "从显示器读取的EDID已损坏，未写入任何文件，请检查显示器连接后重试",
                    "好的"}}));
-    EXPECT_EQ(h.state.mkDirPath, "");
+    EXPECT_EQ(h.controller.lastPress().privateVendorFolder, "");
     EXPECT_TRUE(h.scripts.sources.empty());
   }
 }
 
 TEST_F(Safety, AWrongChecksumIsLoggedAndTheFileStillWritten) {
-  std::string edid = edidSample("APP-c106-128.bin").hex;
-  edid.replace(edid.size() - 2, 2, edid.substr(edid.size() - 2) == "00" ? "01" : "00");
-  h.state.IODisplayEDID = edid;
+  std::string edid = edidSample("APP-c106-128.bin").bytes;
+  edid.back() = static_cast<char>(edid.back() ^ 1);
+  showEdid(edid);
   press();
   EXPECT_TRUE(h.alerts.alerts.empty());
   EXPECT_NE(h.text("osInfo").find(
@@ -227,24 +259,31 @@ TEST_F(Safety, RecoveryHelpNamesThisMachinesFiles) {
 
 TEST(BackupStoreFile, RoundTripAndFreshStamps) {
   ScratchFolder dir;
-  const app::BackupStore store(dir.path() + "/Backups");
+  exec::PosixDisk disk;
+  const override::BackupStore store(disk, dir.path() + "/Backups");
   EXPECT_FALSE(store.load().damaged);
-  const override::InstallRecord a{
-      "2024-03-07T09:05:02", 1552, 49414, "Color LCD", "/Library/x/DisplayProductID-c106", "ab12",
-      std::nullopt};
+  const override::InstallRecord a{"2024-03-07T09:05:02",
+                                  1552,
+                                  49414,
+                                  "Color LCD",
+                                  "/Library/x/DisplayProductID-c106",
+                                  "ab12",
+                                  std::nullopt,
+                                  std::nullopt,
+                                  false};
   override::InstallRecord b = a;
   b.productId = 7;
   b.backupPath = "/Users/me/Backups/2024/x";
-  ASSERT_TRUE(store.append(a));
-  ASSERT_TRUE(store.append(b));
+  ASSERT_EQ(store.append(a), 0);
+  ASSERT_EQ(store.append(b), 0);
   const auto m = store.load();
   ASSERT_EQ(m.records.size(), 2u);
   EXPECT_EQ(m.records[0].displayName, "Color LCD");
   EXPECT_EQ(m.records[1].backupPath, b.backupPath);
   EXPECT_FALSE(m.records[0].backupPath);
-  EXPECT_EQ(app::BackupStore::lastFor(m, 1552, 7)->backupPath, b.backupPath);
-  EXPECT_FALSE(app::BackupStore::lastFor(m, 1, 1));
-  ASSERT_TRUE(store.removeLast(1552, 49414));
+  EXPECT_EQ(override::lastFor(m, 1552, 7)->backupPath, b.backupPath);
+  EXPECT_FALSE(override::lastFor(m, 1, 1));
+  ASSERT_EQ(store.removeLast(1552, 49414), 0);
   EXPECT_EQ(store.load().records.size(), 1u);
 
   fs::create_directories(dir.path() + "/Backups/s");
@@ -253,7 +292,8 @@ TEST(BackupStoreFile, RoundTripAndFreshStamps) {
   // A record with a field of the wrong type makes the manifest damaged.
   writeFile(store.manifestPath(), R"({"version":1,"installs":[{"vendorId":"x"}]})");
   EXPECT_TRUE(store.load().damaged);
-  EXPECT_FALSE(store.append(a));
+  EXPECT_NE(store.append(a), 0);
+  EXPECT_EQ(readFile(store.manifestPath()), R"({"version":1,"installs":[{"vendorId":"x"}]})");
 }
 
 }  // namespace

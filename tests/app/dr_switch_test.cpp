@@ -28,9 +28,8 @@ class DrSwitchTest : public ::testing::Test {
 TEST_F(DrSwitchTest, SuccessRepaintsTheStatusAndSaysNothingElse) {
   h.scripts.answer = true;
   h.controller.openDrAct();
-  EXPECT_EQ(h.scripts.sources, std::vector<std::string>{kSource});
-  EXPECT_EQ(h.state.scriptCode, kSource);
-  EXPECT_EQ(h.state.scriptCode.size(), 148u);
+  ASSERT_EQ(h.scripts.sources, std::vector<std::string>{kSource});
+  EXPECT_EQ(h.scripts.sources[0].size(), 148u);
   EXPECT_TRUE(h.alerts.alerts.empty());
   EXPECT_TRUE(h.state.dreOpen);
   EXPECT_EQ(h.text("drStatusLab"), "已开启");
@@ -55,7 +54,7 @@ TEST_F(DrSwitchTest, FailureAlertsAndLeavesTheStatusAlone) {
   EXPECT_TRUE(h.shell.calls.empty());  // the probe did not run
   EXPECT_FALSE(h.state.dreOpen);
   EXPECT_FALSE(h.hidden("openDrBtn"));
-  EXPECT_EQ(h.state.scriptCode, kSource);
+  EXPECT_EQ(h.scripts.sources, std::vector<std::string>{kSource});
   EXPECT_EQ(h.text("osInfo"), "1920x1080\n");
 }
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "app/mode_picture.h"
-#include "override/install_sources.h"
 #include "override/override_file.h"
+#include "override/privileged_sources.h"
 #include "resolutions/mode_texts.h"
 #include "support/doubles.h"
 
@@ -26,7 +26,6 @@ class PlanFlow : public ::testing::Test {
   // `appleSiliconXml`; the privileged copy is done by hand.
   void start(const std::string& version, const char* csrutil, const std::string& intelXml,
              const std::string& appleSiliconXml) {
-    h.shell.fallback = &posix;
     h.shell.answerProbe("", "mac\n", version + "\n", "23G93\n", csrutil, "");
     h.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {0, intelXml};
     h.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {0, appleSiliconXml};
@@ -34,21 +33,30 @@ class PlanFlow : public ::testing::Test {
     planFolder = h.state.filePath;
     h.state.filePath = overridesDir.path();
     h.state.scernList = {"3840x2160", "2560x1440"};
-    h.scripts.handler = [this](const std::string&) {
-      fs::copy(h.state.mkDirPath,
-               fs::path(h.state.filePath) / fs::path(h.state.mkDirPath).filename(),
+    h.scripts.handler = [this](const std::string& source) {
+      const std::string vendorFolder = privateVendorFolderIn(source);
+      fs::copy(vendorFolder, fs::path(h.state.filePath) / fs::path(vendorFolder).filename(),
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
       return true;
     };
+    probeCalls = h.shell.calls.size();
   }
-  void TearDown() override {
-    if (!h.state.mkDirPath.empty()) removeRunFolder(h.state.mkDirPath);
+  void TearDown() override { removeRunFolder(h.controller.lastPress().privateVendorFolder); }
+
+  // The source the press must have run: the plan's, for its own private
+  // folder and the state's folder.
+  std::string expectedSource(std::uint32_t productId, bool folderExists) {
+    override::InstallPlan plan = h.controller.currentPlan();
+    plan.overridesFolder = h.state.filePath;
+    return override::installScript(plan, h.controller.lastPress().privateVendorFolder,
+                                   h.state.filePath, productId, folderExists)
+        .source;
   }
 
-  PosixShell posix;
   ScratchFolder overridesDir;
   Harness h;
   std::string planFolder;
+  std::size_t probeCalls = 0;
 };
 
 TEST_F(PlanFlow, AppleSiliconInstallsThePixelDimensionsFileWithSipOnAndNoPreference) {
@@ -76,10 +84,10 @@ TEST_F(PlanFlow, AppleSiliconInstallsThePixelDimensionsFileWithSipOnAndNoPrefere
   EXPECT_EQ(readFile(overridesDir.path() + "/DisplayVendorID-1c54/DisplayProductID-2800"),
             expected);
   ASSERT_EQ(h.scripts.sources.size(), 1u);
-  EXPECT_EQ(h.scripts.sources[0], override::privilegedSource(override::ownedCopyCommand(
-                                      overridesDir.path(), h.state.mkDirPath, 0x2800)));
-  // No EDID conversion ran: the Apple Silicon registry has none.
-  for (const auto& call : h.shell.calls) EXPECT_NE(call.rfind("printf '%s' ", 0), 0u) << call;
+  EXPECT_EQ(h.scripts.sources[0], expectedSource(0x2800, true));
+  EXPECT_EQ(h.controller.lastPress().source, h.scripts.sources[0]);
+  // No command ran for the press: the file's bytes are made in the program.
+  EXPECT_EQ(h.shell.calls.size(), probeCalls);
 }
 
 // Pixels of the picture in the colour the listed (unwarned) modes are drawn
@@ -181,7 +189,7 @@ TEST_F(PlanFlow, IntelOnElevenKeepsSipButStillAsksForTheDisplayResolutionPrefere
   EXPECT_TRUE(h.alerts.alerts.empty()) << h.alerts.alerts[0].messageText;
   EXPECT_NE(h.text("osInfo").find("IODisplayEDID：成功  ✌️ \n"), std::string::npos);
   ASSERT_EQ(h.scripts.sources.size(), 1u);
-  EXPECT_NE(h.scripts.sources[0].find("chown -R root:wheel"), std::string::npos);
+  EXPECT_EQ(h.scripts.sources[0], expectedSource(0x4073, true));
 }
 
 TEST_F(PlanFlow, TenFourteenWithoutTheOverridesFolderCreatesItBeforeCopying) {
@@ -191,17 +199,19 @@ TEST_F(PlanFlow, TenFourteenWithoutTheOverridesFolderCreatesItBeforeCopying) {
   h.state.dreOpen = true;
   const std::string missing = overridesDir.path() + "/Overrides";
   h.state.filePath = missing;
-  h.scripts.handler = [&](const std::string&) {
+  h.scripts.handler = [&](const std::string& source) {
+    const std::string vendorFolder = privateVendorFolderIn(source);
     fs::create_directories(missing);
-    fs::copy(h.state.mkDirPath, fs::path(missing) / fs::path(h.state.mkDirPath).filename(),
+    fs::copy(vendorFolder, fs::path(missing) / fs::path(vendorFolder).filename(),
              fs::copy_options::recursive);
     return true;
   };
   h.controller.openHidpiAct();
   ASSERT_EQ(h.scripts.sources.size(), 1u);
-  EXPECT_EQ(h.scripts.sources[0],
-            override::privilegedSource(
-                override::sudoCopyCreatingFolderCommand(h.state.mkDirPath, missing, false)));
+  EXPECT_EQ(h.scripts.sources[0], expectedSource(0x4073, false));
+  EXPECT_NE(h.scripts.sources[0].find("sudo mkdir -p '" + missing + "' && sudo cp -rf "),
+            std::string::npos)
+      << h.scripts.sources[0];
   EXPECT_TRUE(h.alerts.alerts.empty());
 }
 

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <filesystem>
+#include <regex>
 #include <set>
 
-#include "override/hidpi_flow.h"
-#include "override/shell_words.h"
+#include "override/privileged_sources.h"
 #include "support/core_support.h"
 #include "support/doubles.h"
 
@@ -36,6 +36,7 @@ const std::string kSuccessLog =
     kLogUntilOutcome + " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 
 const Alert kInstallFailed{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"};
+const Alert kInstallCancelled{"开启失败", "已取消管理员授权，未做任何改动", "好的"};
 
 // addScernBtn, delScernBtn, xx, yy, openHidpiBtn.
 using Controls = std::array<bool, 5>;
@@ -50,26 +51,23 @@ class FlowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    h.shell.fallback = &posix;
     AppState& s = h.state;
+    showDisplay(intelDisplayXml(edidSample("APP-c106-128.bin")));
     s.sipStat = true;
     s.dreOpen = true;
-    s.filePath = overridesDir.path();
-    s.DisplayVendorID = "1552";
-    s.DisplayProductID = "49414";
-    s.IODisplayEDID = edidSample("APP-c106-128.bin").hex;
     s.scernList = {"1920x1080", "2560x1440"};
     h.clock.at = 1709773502;  // 2024-03-07 09:05:02 in UTC+8
     h.controller.osInfo.setStringValue("1920x1080\n2560x1440\n");
-    h.scripts.handler = [this](const std::string&) {
+    h.scripts.handler = [this](const std::string& source) {
       duringScript = controls();
       switch (admin) {
-        case Admin::copies:
+        case Admin::copies: {
           // What `cp -rf <vendor folder> <overrides>` does.
-          fs::copy(h.state.mkDirPath,
-                   fs::path(h.state.filePath) / fs::path(h.state.mkDirPath).filename(),
+          const std::string vendorFolder = privateVendorFolderIn(source);
+          fs::copy(vendorFolder, fs::path(h.state.filePath) / fs::path(vendorFolder).filename(),
                    fs::copy_options::recursive | fs::copy_options::overwrite_existing);
           return true;
+        }
         case Admin::refuses:
           return false;
         case Admin::saysYesButCopiesNothing:
@@ -84,9 +82,21 @@ class FlowTest : public ::testing::Test {
     for (const auto& p : runFolders) removeRunFolder(p);
   }
 
+  // The picker lists what `xml` holds; the file goes into the scratch folder.
+  void showDisplay(const std::string& xml) {
+    h.showDisplays(xml);
+    h.state.filePath = overridesDir.path();
+    h.shell.calls.clear();
+  }
+
   void run() {
     h.controller.openHidpiAct();
-    if (!h.state.mkDirPath.empty()) runFolders.push_back(h.state.mkDirPath);
+    const std::string& folder = h.controller.lastPress().privateVendorFolder;
+    if (!folder.empty()) runFolders.push_back(folder);
+  }
+  // The private folder (/tmp/crispen-XXXXXX) of the last press.
+  std::string runFolder() const {
+    return fs::path(h.controller.lastPress().privateVendorFolder).parent_path().string();
   }
 
   Controls controls() {
@@ -100,7 +110,6 @@ class FlowTest : public ::testing::Test {
 
   enum class Admin { copies, refuses, saysYesButCopiesNothing };
   Admin admin = Admin::copies;
-  PosixShell posix;
   ScratchFolder overridesDir;
   Harness h;
   std::optional<Controls> duringScript, duringAlert;
@@ -113,23 +122,51 @@ TEST_F(FlowTest, SuccessfulRunLogsInstallsAndEmptiesTheList) {
   const std::string diagnostics = h.diagnostics.str();
 
   const AppState& s = h.state;
-  const std::string source = "do shell script \"sudo cp -rf " + s.mkDirPath + " " + s.filePath +
-                             "\" with administrator privileges";
+  const override::Outcome& press = h.controller.lastPress();
+  const std::string source = "do shell script \"sudo cp -rf " + press.privateVendorFolder + " " +
+                             s.filePath + "\" with administrator privileges";
   EXPECT_EQ(h.text("osInfo"), kSuccessLog);
   EXPECT_TRUE(h.alerts.alerts.empty());
   EXPECT_EQ(h.scripts.sources, std::vector<std::string>{source});
-  EXPECT_EQ(s.scriptCode, source);
+  EXPECT_EQ(press.source, source);
   EXPECT_EQ(diagnostics, "AAAHgAAABDg\nAAAKAAAABaA\n" + source + "\n");
   EXPECT_EQ(duringScript, kAllDisabled);
   EXPECT_EQ(controls(), kAllEnabled);
   EXPECT_TRUE(s.scernList.empty());
   EXPECT_EQ(s.IODisplayEDID, edidSample("APP-c106-128.bin").hex);
-  EXPECT_EQ(readFile(installedPath("610", "c106")), s.tmpFileContent);
+  EXPECT_EQ(readFile(installedPath("610", "c106")), press.fileText);
+  EXPECT_EQ(press.installedPath, installedPath("610", "c106"));
+  // The bytes are made in the program: the press runs no command.
+  EXPECT_TRUE(h.shell.calls.empty());
+
+  // The file was written into a fresh folder only this user can enter,
+  // holding nothing else; a run that installed keeps it.
+  EXPECT_TRUE(std::regex_match(press.privateVendorFolder,
+                               std::regex("/tmp/crispen-[A-Za-z0-9]{6}/DisplayVendorID-610")))
+      << press.privateVendorFolder;
+  const std::string first = runFolder();
+  EXPECT_EQ(modeOf(first), 0700);
+  EXPECT_EQ(entriesOf(first), std::vector<std::string>{"DisplayVendorID-610"});
+  EXPECT_EQ(modeOf(press.privateVendorFolder), 0755);
+  EXPECT_EQ(entriesOf(press.privateVendorFolder),
+            std::vector<std::string>{"DisplayProductID-c106"});
+  EXPECT_EQ(modeOf(press.privateVendorFolder + "/DisplayProductID-c106"), 0644);
+  EXPECT_EQ(readFile(press.privateVendorFolder + "/DisplayProductID-c106"), press.fileText);
 
   // With the list emptied, the next press stops at the third precondition.
   run();
   EXPECT_EQ(h.alerts.alerts, (std::vector<Alert>{{"错误提示", "你未添加有效的分辨率", "好的"}}));
   EXPECT_EQ(h.text("osInfo"), kSuccessLog);
+
+  // Every run gets its own folder; the earlier one is left as it was.
+  const std::string firstText = readFile(installedPath("610", "c106"));
+  h.state.scernList = {"1x1"};
+  run();
+  ASSERT_EQ(h.alerts.alerts.size(), 1u);
+  EXPECT_NE(runFolder(), first);
+  EXPECT_EQ(readFile(first + "/DisplayVendorID-610/DisplayProductID-c106"), firstText);
+  EXPECT_EQ(entriesOf(h.controller.lastPress().privateVendorFolder),
+            std::vector<std::string>{"DisplayProductID-c106"});
 }
 
 TEST_F(FlowTest, TenFifteenRunsTheRemountSourceButPrintsTheNormalOne) {
@@ -138,8 +175,8 @@ TEST_F(FlowTest, TenFifteenRunsTheRemountSourceButPrintsTheNormalOne) {
   h.diagnostics.str("");
   run();
   const std::string diagnostics = h.diagnostics.str();
-  const AppState& s = h.state;
-  const std::string tail = s.mkDirPath + " " + s.filePath + "\" with administrator privileges";
+  const std::string tail = h.controller.lastPress().privateVendorFolder + " " + h.state.filePath +
+                           "\" with administrator privileges";
   EXPECT_EQ(h.scripts.sources,
             std::vector<std::string>{"do shell script \"sudo mount -uw / ; sudo cp -rf " + tail});
   EXPECT_EQ(diagnostics, "AAAFAAAAAyA\ndo shell script \"sudo cp -rf " + tail + "\n");
@@ -148,6 +185,7 @@ TEST_F(FlowTest, TenFifteenRunsTheRemountSourceButPrintsTheNormalOne) {
 
 TEST_F(FlowTest, RefusedInstallationAlertsAndKeepsTheList) {
   admin = Admin::refuses;
+  h.diagnostics.str("");
   run();
   EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallFailed});
   EXPECT_EQ(duringAlert, kAllDisabled);
@@ -155,15 +193,36 @@ TEST_F(FlowTest, RefusedInstallationAlertsAndKeepsTheList) {
   EXPECT_EQ(h.text("osInfo"), kLogUntilOutcome);
   EXPECT_EQ(h.state.scernList, (std::vector<std::string>{"1920x1080", "2560x1440"}));
   EXPECT_FALSE(fs::exists(installedPath("610", "c106")));
+  // The script's own words go to whoever started the program.
+  EXPECT_NE(h.diagnostics.str().find("osascript status 1: " + h.scripts.refusalErrors),
+            std::string::npos)
+      << h.diagnostics.str();
+  // A failed run takes its private folder with it.
+  EXPECT_FALSE(h.controller.lastPress().privateVendorFolder.empty());
+  EXPECT_FALSE(fs::exists(runFolder()));
 
   // Pressing again converts the same EDID and, allowed this time, installs.
-  const std::string firstContent = h.state.tmpFileContent;
+  const std::string firstContent = h.controller.lastPress().fileText;
   admin = Admin::copies;
   run();
   EXPECT_EQ(h.alerts.alerts.size(), 1u);
   EXPECT_EQ(h.text("osInfo"), kSuccessLog);
-  EXPECT_EQ(h.state.tmpFileContent, firstContent);
+  EXPECT_EQ(h.controller.lastPress().fileText, firstContent);
   EXPECT_EQ(readFile(installedPath("610", "c106")), firstContent);
+}
+
+TEST_F(FlowTest, ACancelledPromptSaysSoAndChangesNothing) {
+  admin = Admin::refuses;
+  h.scripts.refusalErrors = kCancelledErrors;
+  run();
+  EXPECT_EQ(h.alerts.alerts, std::vector<Alert>{kInstallCancelled});
+  EXPECT_EQ(duringAlert, kAllDisabled);
+  EXPECT_EQ(controls(), kAllEnabled);
+  EXPECT_EQ(h.text("osInfo"), kLogUntilOutcome);
+  EXPECT_EQ(h.state.scernList.size(), 2u);
+  EXPECT_FALSE(fs::exists(installedPath("610", "c106")));
+  EXPECT_FALSE(fs::exists(runFolder()));
+  EXPECT_FALSE(h.enabled("restoreBtn"));
 }
 
 TEST_F(FlowTest, AFileFromAnEarlierRunDoesNotPassForThisRunsCopy) {
@@ -187,7 +246,11 @@ struct Refusal {
   std::string body;
 };
 
+// Without a display in the picker the probe's texts only tell why: the
+// press installs nothing for IDs the user could not choose.
 TEST_F(FlowTest, PreconditionsRefuseInOrderAndChangeNothingElse) {
+  showDisplay("");
+  ASSERT_EQ(h.controller.chosenDisplay(), nullptr);
   const std::vector<std::string> one{"1920x1080"};
   const std::string several = "检测到多个显示器，请只保留需要开启HiDPI的显示器后重试";
   const std::string unreadable = "未能读取显示器信息，请检查显示器连接后重试";
@@ -202,6 +265,8 @@ TEST_F(FlowTest, PreconditionsRefuseInOrderAndChangeNothingElse) {
       {"no display", true, true, one, "", "", unreadable},
       {"not a number", true, true, one, "1552", "4a", unreadable},
       {"too big", true, true, one, "4294967296", "160", unreadable},
+      {"readable IDs, no display listed", true, true, one, "1552", "49414",
+       "未能读取显示器列表，未做任何改动，请检查显示器连接后重试"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,17 +287,18 @@ TEST_F(FlowTest, PreconditionsRefuseInOrderAndChangeNothingElse) {
     EXPECT_EQ(controls(), (Controls{false, true, true, false, true}));
     EXPECT_EQ(h.text("osInfo"), "1920x1080\n");
     EXPECT_TRUE(h.shell.calls.empty());
-    EXPECT_EQ(h.state.mkDirPath, "");
+    EXPECT_EQ(h.controller.lastPress().privateVendorFolder, "");
   }
   EXPECT_TRUE(h.scripts.sources.empty());
 }
 
 TEST_F(FlowTest, NoEdidWritesAndInstallsNothing) {
-  // Nothing probed, and text the tools turn into nothing.
-  for (const char* hex : {"", "zz"}) {
-    SCOPED_TRACE(hex);
+  // A display listed without an EDID, and one whose EDID is not data.
+  for (const char* entry : {"", "<key>IODisplayEDID</key><string>AP///////wA=</string>"}) {
+    SCOPED_TRACE(entry);
+    showDisplay(intelDisplayXml(1552, 49414, entry));
+    ASSERT_NE(h.controller.chosenDisplay(), nullptr);
     h.alerts.alerts.clear();
-    h.state.IODisplayEDID = hex;
     run();
     EXPECT_EQ(
         h.alerts.alerts,
@@ -240,7 +306,7 @@ TEST_F(FlowTest, NoEdidWritesAndInstallsNothing) {
     EXPECT_EQ(duringAlert, kAllDisabled);
     EXPECT_EQ(controls(), kAllEnabled);
     EXPECT_EQ(h.text("osInfo"), kHeader);
-    EXPECT_EQ(h.state.mkDirPath, "");
+    EXPECT_EQ(h.controller.lastPress().privateVendorFolder, "");
     EXPECT_EQ(h.state.scernList.size(), 2u);
   }
   EXPECT_TRUE(h.scripts.sources.empty());
@@ -259,9 +325,12 @@ TEST_F(FlowTest, IncompleteWriteStopsBeforeInstalling) {
   EXPECT_EQ(log, kLogUntilOutcome.substr(0, kLogUntilOutcome.rfind(" ✌️ \n准备安装")));
   EXPECT_TRUE(h.scripts.sources.empty());
   EXPECT_EQ(h.state.scernList.size(), 2u);
+  // Nothing of the half-written file is left.
+  EXPECT_FALSE(h.controller.lastPress().privateVendorFolder.empty());
+  EXPECT_FALSE(fs::exists(runFolder()));
 }
-// Every real EDID, end to end through the real tools, read back by a
-// property-list parser.
+// Every real EDID, from the registry's listing to the installed file, read
+// back by a property-list parser.
 TEST_F(FlowTest, RealEdidsGiveOverridesThatParseBackToTheDisplay) {
   const std::vector<std::string> list{"1920x1080", "1280x800", "3840x2160"};
   const std::vector<std::string> entries{
@@ -270,16 +339,14 @@ TEST_F(FlowTest, RealEdidsGiveOverridesThatParseBackToTheDisplay) {
   for (const auto& e : edidSamples()) {
     SCOPED_TRACE(e.file);
     sizes.insert(e.size);
-    h.state.DisplayVendorID = std::to_string(e.vendorId);
-    h.state.DisplayProductID = std::to_string(e.productId);
-    h.state.IODisplayEDID = e.hex;
+    showDisplay(intelDisplayXml(e));
     h.state.scernList = list;
     run();
-    ASSERT_TRUE(h.alerts.alerts.empty());
+    ASSERT_TRUE(h.alerts.alerts.empty()) << h.alerts.alerts[0].messageText;
 
     const std::string text = readFile(installedPath(e.vendorHex, e.productHex));
-    EXPECT_EQ(text, expectedOverride(h.state.DisplayProductID, h.state.DisplayVendorID,
-                                     e.base64Wrapped, entries));
+    EXPECT_EQ(text, expectedOverride(std::to_string(e.productId), std::to_string(e.vendorId),
+                                     e.base64Line, entries));
     const auto parsed = parseOverride(text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->keys, (std::vector<std::string>{"DisplayProductID", "DisplayVendorID",

@@ -2,6 +2,7 @@
 // window, a fresh AppState and the doubles together.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -88,6 +89,30 @@ struct Harness {
   std::string imageOf(const char* name);
   bool enabled(const char* name);
   bool hidden(const char* name);
+
+  // Answers the registry's structured display reads with `intelXml` (the
+  // Apple Silicon read finds nothing) and lets the controller read them, as
+  // the last step of the start-up probe does: the picker then lists what the
+  // listing holds and the state carries the chosen display. Reading chooses
+  // a plan, so the state's filePath is the plan's folder afterwards.
+  void showDisplays(const std::string& intelXml);
 };
+
+// `ioreg -a -r -d 1 -c IODisplay` for one external display with those IDs;
+// `edidEntry` is the plist text that follows them (such as
+// "<key>IODisplayEDID</key><data>…</data>"), empty for a display without an
+// EDID.
+std::string intelDisplayXml(std::uint32_t vendorId, std::uint32_t productId,
+                            const std::string& edidEntry);
+// The same for a sample's IDs with `edid` as its IODisplayEDID data.
+std::string intelDisplayXml(const EdidSample& sample, const std::string& edid);
+// The same with the sample's own EDID.
+std::string intelDisplayXml(const EdidSample& sample);
+
+// The private vendor folder ("/tmp/crispen-XXXXXX/DisplayVendorID-<hex>")
+// that a privileged install source copies from; empty when it names none.
+// Doubles of the administrator step do that copy by hand with it: the press
+// hands the folder over only once it has ended.
+std::string privateVendorFolderIn(const std::string& source);
 
 }  // namespace crispen::testkit
