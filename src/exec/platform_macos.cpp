@@ -1,6 +1,7 @@
-// macOS (10.13 and later): no pipe2 and no closefrom action, but a spawn
-// flag that starts the child with only the descriptors the file actions
-// name. mkostemp is in the C library from 10.12.
+// macOS (10.13 and later): no pipe call that sets close-on-exec and no
+// spawn action that closes a range of descriptors, but a spawn flag that
+// starts the child with only the descriptors the file actions name. mkostemp
+// is in the C library from 10.12.
 #include <crt_externs.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -22,8 +23,8 @@ void release(int fd) {
 }  // namespace
 
 int openCloseOnExecPipe(int fds[2]) {
-  // Not atomic as pipe2 is: a fork elsewhere in between could inherit the
-  // ends. Crispen's own children cannot, since every spawn set up by this
+  // Not atomic as Linux's call is: a fork elsewhere in between could
+  // inherit the ends. Crispen's own children cannot, since every spawn set up by this
   // file starts with POSIX_SPAWN_CLOEXEC_DEFAULT.
   if (::pipe(fds) != 0) return errno;
   // F_SETFD replaces the descriptor flags; close-on-exec is the only one.
@@ -51,8 +52,8 @@ int keepOnlyStandardDescriptors(posix_spawn_file_actions_t& actions,
   return error;
 }
 
-// `environ` is not declared by any header and is not reachable from a
-// library linked into a bundle; the C runtime hands it out.
+// The environment variable of the C runtime is declared by no header and
+// cannot be linked from a library on macOS; the runtime hands it out.
 char** processEnvironment() { return *::_NSGetEnviron(); }
 
 int createPrivateFile(std::string& pathTemplate) {
