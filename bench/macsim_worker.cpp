@@ -25,8 +25,8 @@
 //                       against the structured registry reads alone
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
-//     add N             seconds of adding the Nth resolution with the add
-//                       button (clicked, the window repainted), the N - 1
+//     add N             seconds of adding the Nth resolution (the add
+//                       button's action, the window repainted), the N - 1
 //                       before it listed and the Nth typed untimed
 //     add-floor N       seconds of what adding it cannot go below: the list
 //                       of N rendered once and put into the log field once,
@@ -441,8 +441,10 @@ struct FlowBench {
     field("xx")->setText(QString::number(1000 + count - 1));
     field("yy")->setText(QStringLiteral("701"));
     QApplication::processEvents();
+    // The add action as the button sends it; the button's own pressed and
+    // released look is Qt's, the same for every button, and left out.
     const auto start = Clock::now();
-    button("addScernBtn")->click();
+    controller.addResolving();
     QApplication::processEvents();
     const double seconds = secondsSince(start);
     if (static_cast<int>(state.scernList.size()) != count || alerts.messages != 0) {
