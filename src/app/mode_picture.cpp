@@ -218,7 +218,7 @@ void ModePicture::paintEvent(QPaintEvent*) {
     // display's own label at the top.
     double left = x - kLabelPadding - labelSize.width();
     if (left < area.left()) left = x + kLabelPadding;
-    const QRectF labelRect(left, bottom - kLabelPadding / 2.0 - 2 * labelSize.height(),
+    const QRectF labelRect(left, bottom - kLabelPadding / 2.0 - labelSize.height(),
                            labelSize.width(), labelSize.height());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
     taken.push_back(labelRect);
