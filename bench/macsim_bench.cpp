@@ -372,7 +372,7 @@ void summarizeAdding(const SummaryReporter& r) {
     const std::string floor = "AddFloor/silicon-1/" + std::to_string(n);
     crispen::bench::printItem(
         Item{"8 add (entry " + std::to_string(n) + ")",
-             "one press of the add button with " + std::to_string(n - 1) +
+             "one add (the add button's action) with " + std::to_string(n - 1) +
                  " resolutions listed, the window repainted",
              r.seconds(add),
              "the list of " + std::to_string(n) + " rendered once into the log field, repainted",

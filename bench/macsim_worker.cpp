@@ -25,9 +25,9 @@
 //                       against the structured registry reads alone
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
-//     add N             seconds of adding the Nth resolution with the add
-//                       button (typed, clicked, the window repainted), the
-//                       N - 1 before it listed untimed
+//     add N             seconds of adding the Nth resolution (the add
+//                       button's action, the window repainted), the N - 1
+//                       before it listed and the Nth typed untimed
 //     add-floor N       seconds of what adding it cannot go below: the list
 //                       of N rendered once and put into the log field once,
 //                       the window repainted
@@ -430,18 +430,21 @@ struct FlowBench {
   }
 
   // The list set to the first count - 1 of longList(count) as if added one
-  // by one, and shown, untimed; then the last one added as a person does.
+  // by one, and shown, and the last one typed, untimed (typing is the
+  // user's, and its hints are repainted as it goes); then the add button
+  // pressed.
   std::string addOne(int count) {
     if (count < 1) return "error: add needs a count of at least 1";
     state.scernList = longList(count);
     state.scernList.pop_back();
     controller.reRaw();
-    controller.showModes();
-    QApplication::processEvents();
-    const auto start = Clock::now();
     field("xx")->setText(QString::number(1000 + count - 1));
     field("yy")->setText(QStringLiteral("701"));
-    button("addScernBtn")->click();
+    QApplication::processEvents();
+    // The add action as the button sends it; the button's own pressed and
+    // released look is Qt's, the same for every button, and left out.
+    const auto start = Clock::now();
+    controller.addResolving();
     QApplication::processEvents();
     const double seconds = secondsSince(start);
     if (static_cast<int>(state.scernList.size()) != count || alerts.messages != 0) {

@@ -21,6 +21,8 @@ namespace r = crispen::resolutions;
 
 constexpr int kMargin = 6;
 constexpr int kLabelPadding = 3;
+// More outlines than this are not told apart in a picture this size.
+constexpr std::size_t kMostRectangles = 48;
 const QColor kNativeFill(0xE4, 0xEA, 0xF2);
 const QColor kNativeBorder(0x5A, 0x63, 0x70);
 const QColor kModeColor(0x1F, 0x6F, 0xD6);
@@ -173,20 +175,29 @@ void ModePicture::paintEvent(QPaintEvent*) {
     if (a->warned != b->warned) return b->warned;
     return areaOf(a) > areaOf(b);
   });
+  // A long list maps many modes onto the same few pixels. Each rectangle is
+  // drawn once, and when there are more than the picture can tell apart,
+  // sizes closer than a growing step are drawn as one: past that count the
+  // drawing looks the same, and each dashed outline costs its length.
+  std::vector<const PictureMode*> distinct;
+  for (int step = 1;; step *= 2) {
+    std::set<std::tuple<int, int, bool>> seen;
+    distinct.clear();
+    for (const PictureMode* mode : order) {
+      const QRectF modeRect = scaled(mode->looksLike);
+      const auto key = std::make_tuple(qRound(modeRect.width() / step),
+                                       qRound(modeRect.height() / step), mode->warned);
+      if (seen.insert(key).second) distinct.push_back(mode);
+    }
+    if (distinct.size() <= kMostRectangles || step > int(area.width())) break;
+  }
+  order = std::move(distinct);
   painter.setBrush(Qt::NoBrush);
-  // A long list maps many modes onto the same few pixels: each rectangle is
-  // drawn once, whatever the number of entries behind it.
-  const auto pixelKey = [](const QRectF& r, bool warned) {
-    return std::make_tuple(qRound(r.width() * 2), qRound(r.height() * 2), warned);
-  };
-  std::set<std::tuple<int, int, bool>> drawn;
   for (const PictureMode* mode : order) {
-    const QRectF modeRect = scaled(mode->looksLike);
-    if (!drawn.insert(pixelKey(modeRect, mode->warned)).second) continue;
     QPen pen(mode->warned ? kWarnedColor : kModeColor, mode->warned ? 2.0 : 1.5);
     if (mode->warned) pen.setStyle(Qt::DashLine);
     painter.setPen(pen);
-    painter.drawRect(modeRect);
+    painter.drawRect(scaled(mode->looksLike));
   }
 
   std::vector<QRectF> taken = {nativeLabelRect};
@@ -207,7 +218,7 @@ void ModePicture::paintEvent(QPaintEvent*) {
     // display's own label at the top.
     double left = x - kLabelPadding - labelSize.width();
     if (left < area.left()) left = x + kLabelPadding;
-    const QRectF labelRect(left, bottom - kLabelPadding / 2.0 - 2 * labelSize.height(),
+    const QRectF labelRect(left, bottom - kLabelPadding / 2.0 - labelSize.height(),
                            labelSize.width(), labelSize.height());
     painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
     taken.push_back(labelRect);
@@ -221,10 +232,8 @@ void ModePicture::paintEvent(QPaintEvent*) {
     if (a->warned != b->warned) return a->warned;
     return areaOf(a) < areaOf(b);
   });
-  std::set<std::tuple<int, int, bool>> labelled;
   for (const PictureMode* mode : order) {
     const QRectF modeRect = scaled(mode->looksLike);
-    if (!labelled.insert(pixelKey(modeRect, mode->warned)).second) continue;
     const QString label = qs(r::sizeText(mode->looksLike));
     const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
     const QRectF labelRect(modeRect.right() - kLabelPadding - labelSize.width(),

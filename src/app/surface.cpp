@@ -210,6 +210,12 @@ QWidget* ModePictureView::widget() const { return widget_; }
 void ImageView::setImage(const std::optional<Image>& image) {
   auto* l = qobject_cast<QLabel*>(widget_);
   if (!l) return;
+  // Cleared again and again as the list changes: an empty label is left be,
+  // so that it is not laid out and repainted for nothing.
+  if (!image && l->pixmap().isNull() && l->text().isEmpty()) {
+    l->setProperty(kImageNameProperty, QString());
+    return;
+  }
   if (image) {
     l->setPixmap(image->pixmap());
   } else {

@@ -89,11 +89,23 @@ bool knowsNative(const ModeDisplay& display) {
   return display.native && display.native->width != 0 && display.native->height != 0;
 }
 
+// At most one kind from each group: aspect ratio, not even, larger or equal
+// to native, too wide or past the limit. Held in place, as a long list asks
+// for them once per entry.
+struct HintKinds {
+  std::array<HintKind, 4> kinds{};
+  std::size_t count = 0;
+  void push_back(HintKind kind) { kinds[count++] = kind; }
+  const HintKind* begin() const { return kinds.data(); }
+  const HintKind* end() const { return kinds.data() + count; }
+  bool empty() const { return count == 0; }
+};
+
 // The kinds of hint a backing size gets, in modeHints() order, without a
 // word of text: what a long list is mostly checked with. The native size is
 // known.
-std::vector<HintKind> hintKinds(Size b, const ModeDisplay& display) {
-  std::vector<HintKind> kinds;
+HintKinds hintKinds(Size b, const ModeDisplay& display) {
+  HintKinds kinds;
   const Size n = *display.native;
   // Every side is below 2^32, so twice a side and any product of two sides
   // fit 64 bits.
