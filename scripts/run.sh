@@ -2,8 +2,14 @@
 # Builds the project (into build/, or $CRISPEN_BUILD_DIR) and starts Crispen
 # on a simulated Mac (macsim).
 #
-#   bash scripts/run.sh [--host NAME|FILE] [--walkthrough]
+#   bash scripts/run.sh [--host NAME|FILE] [--walkthrough] [--keep [--mode MODE]]
 #   bash scripts/run.sh --list-hosts
+#
+# --keep restarts the simulated Mac on the disk the previous run of that
+# host left (the installed override takes effect); there the simulated user
+# has chosen MODE in System Settings for the first external display:
+# "looks-like WxH" (default looks-like 1920x1080, the walkthrough's first
+# mode) or "native".
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the Crispen window opens
 # and administrator prompts appear as a small dialog. Without one, or with
@@ -20,6 +26,8 @@ usage() {
 host=sequoia
 walkthrough=false
 list=false
+keep=false
+mode="looks-like 1920x1080"
 while (($#)); do
   case $1 in
     --host)
@@ -29,6 +37,12 @@ while (($#)); do
       ;;
     --host=*) host=${1#--host=}; shift ;;
     --walkthrough) walkthrough=true; shift ;;
+    --keep) keep=true; shift ;;
+    --mode)
+      (($# >= 2)) || { echo "run.sh: --mode needs a mode" >&2; exit 2; }
+      mode=$2
+      shift 2
+      ;;
     --list-hosts) list=true; shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
@@ -60,13 +74,21 @@ state=$build/macsim/state/$name
 
 echo "Simulated Mac: $described"
 echo "  (another: bash scripts/run.sh --host NAME; the hosts: bash scripts/run.sh --list-hosts)"
-echo "  Its disk (/System, /Library, /tmp) is $state; each start begins afresh."
+restart=()
+if $keep; then
+  restart=(--keep --mode "$mode")
+  echo "  Its disk (/System, /Library, /tmp) is $state, kept from the previous run: a"
+  echo "  restart. The first external display's chosen mode: $mode."
+else
+  echo "  Its disk (/System, /Library, /tmp) is $state; each start begins afresh"
+  echo "  (--keep restarts on the disk the previous run left)."
+fi
 echo
 
 if ! $walkthrough && [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   echo "Opening the Crispen window. When Crispen asks for administrator rights, a small"
   echo "dialog shows the command: OK runs it, Cancel refuses it (no password is asked)."
-  exec "$macsim" --host "$host" --state "$state" -- "$build/src/app/crispen"
+  exec "$macsim" --host "$host" --state "$state" "${restart[@]}" -- "$build/src/app/crispen"
 fi
 
 shot=/tmp/crispen-window.png
@@ -78,8 +100,12 @@ echo "OK. Lines of hexadecimal digits and base64 are Crispen's own diagnostics; 
 echo "simulated Mac's tools report errors (such as an unset preference) on standard error,"
 echo "as on a Mac."
 echo
-"$macsim" --host "$host" --state "$state" --answer allow -- \
+"$macsim" --host "$host" --state "$state" "${restart[@]}" --answer allow -- \
   /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --walkthrough \
   "shot:$shot"
 echo
 echo "Screenshot of the window: $state$shot"
+echo
+echo "The modes the window server offered at this start (build/macsim/macsim --host $host"
+echo "--state $state --list-modes):"
+"$macsim" --host "$host" --state "$state" --list-modes

@@ -259,8 +259,12 @@ std::optional<Display> appleSiliconDisplay(const std::vector<std::string>& w,
     d.product = edidProduct(*edid);
     d.legacyId = edidByte(*edid, 8) << 8 | edidByte(*edid, 9);
     d.name = edidName(*edid);
-    d.nativeWidth = edidNativeWidth(*edid);
-    d.nativeHeight = edidNativeHeight(*edid);
+    // Bytes 54-55 are the first detailed timing's pixel clock; zero makes
+    // the 18 bytes a descriptor, and the native size unknown.
+    if (edidByte(*edid, 54) != 0 || edidByte(*edid, 55) != 0) {
+      d.nativeWidth = edidNativeWidth(*edid);
+      d.nativeHeight = edidNativeHeight(*edid);
+    }
     d.serial = edidSerial(*edid);
   } else if (!manufacturer || !product || !width) {
     *why = "display: apple-silicon needs edid=FILE or manufacturer, product and native";
@@ -277,6 +281,10 @@ std::optional<Display> appleSiliconDisplay(const std::vector<std::string>& w,
   if (width) {
     d.nativeWidth = *width;
     d.nativeHeight = *height;
+  }
+  if (d.nativeWidth == 0 || d.nativeHeight == 0) {
+    *why = "display: the EDID " + d.edidPath + " has no detailed timing; give native=WxH";
+    return std::nullopt;
   }
   if (serial) d.serial = *serial;
   if (!d.serial) d.serial = 0;
@@ -322,6 +330,21 @@ std::optional<StartFile> startFile(const std::vector<std::string>& w, const std:
     return std::nullopt;
   }
   return f;
+}
+
+// "6144" (flat) or "6720,7680,7680,7680" (per pipe): widths 1 to 16384.
+std::optional<ChipLimit> chipLimit(const std::string& value) {
+  ChipLimit limit;
+  limit.perPipe = value.find(',') != std::string::npos;
+  std::istringstream in(value);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const auto v = number(trim(part), 16384);
+    if (!v || *v == 0) return std::nullopt;
+    limit.widths.push_back(static_cast<unsigned>(*v));
+  }
+  if (limit.widths.empty() || value.back() == ',') return std::nullopt;
+  return limit;
 }
 
 std::optional<std::size_t> byteSize(const std::string& s) {
@@ -373,6 +396,8 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
   std::string raw;
   int lineNo = 0;
   std::vector<int> displayLines;
+  std::vector<bool> modeSet;  // per display: a mode line was seen
+  int chipLimitLine = 0;
   const auto fail = [&](const std::string& what) {
     if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
     return std::nullopt;
@@ -471,6 +496,28 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
       } else {
         return fail("system-volume: read-only, writable or sealed");
       }
+    } else if (key == "chip-limit") {
+      const auto limit = chipLimit(value);
+      if (!limit) {
+        return fail(
+            "chip-limit: a width such as 6144, or one per pipe such as 6720,7680,7680,7680");
+      }
+      host.chipLimit = limit;
+      chipLimitLine = lineNo;
+    } else if (key == "mode") {
+      if (host.displays.empty()) return fail("mode: belongs after the display line it is for");
+      modeSet.resize(host.displays.size(), false);
+      if (modeSet.back()) return fail("mode: given twice for one display");
+      PixelSize looks;
+      if (value == "native") {
+        host.displays.back().chosenLooksLike.reset();
+      } else if (value.rfind("looks-like ", 0) == 0 &&
+                 size(trim(value.substr(11)), &looks.width, &looks.height)) {
+        host.displays.back().chosenLooksLike = looks;
+      } else {
+        return fail("mode: native or looks-like WIDTHxHEIGHT");
+      }
+      modeSet.back() = true;
     } else if (key == "display") {
       const auto w = words(raw.substr(raw.find('=') + 1));
       if (!w || w->empty()) return fail("display: a quote is not closed, or nothing given");
@@ -483,6 +530,10 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
     } else {
       return fail("unknown key \"" + key + "\"");
     }
+  }
+  if (host.chipLimit && host.architecture != Architecture::appleSilicon) {
+    lineNo = chipLimitLine;
+    return fail("chip-limit: only an Apple Silicon Mac has one");
   }
   // Displays of the other kind than the machine's: known only at the end,
   // since the architecture may come after them.
@@ -525,6 +576,13 @@ std::string formatHost(const Host& h) {
   out << "tmp = " << nameOf(h.tmp, kTmpNames) << "\n";
   out << "program-user = " << (h.standardUser ? "standard" : "caller") << "\n";
   out << "registry-size = " << h.registrySize << "\n";
+  if (h.chipLimit) {
+    out << "chip-limit = ";
+    for (std::size_t i = 0; i < h.chipLimit->widths.size(); ++i) {
+      out << (i ? "," : "") << h.chipLimit->widths[i];
+    }
+    out << "\n";
+  }
   for (const StartFile& f : h.files) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", f.mode);
@@ -538,15 +596,22 @@ std::string formatHost(const Host& h) {
       out << "display = " << quotedWord(d.edidPath) << " " << d.depth;
       if (d.serial) out << " serial=" << *d.serial;
       if (d.builtin) out << " builtin=yes";
-      out << "\n";
-      continue;
+    } else {
+      out << "display = apple-silicon";
+      if (!d.edidPath.empty()) out << " edid=" << quotedWord(d.edidPath);
+      out << " builtin=" << (d.builtin ? "yes" : "no") << " manufacturer=" << d.manufacturer
+          << " product=" << hexNumber(d.product) << " legacy-id=" << hexNumber(d.legacyId)
+          << " name=" << quotedWord(d.name) << " native=" << d.nativeWidth << "x" << d.nativeHeight
+          << " refresh=" << d.refresh << " serial=" << d.serial.value_or(0);
     }
-    out << "display = apple-silicon";
-    if (!d.edidPath.empty()) out << " edid=" << quotedWord(d.edidPath);
-    out << " builtin=" << (d.builtin ? "yes" : "no") << " manufacturer=" << d.manufacturer
-        << " product=" << hexNumber(d.product) << " legacy-id=" << hexNumber(d.legacyId)
-        << " name=" << quotedWord(d.name) << " native=" << d.nativeWidth << "x" << d.nativeHeight
-        << " refresh=" << d.refresh << " serial=" << d.serial.value_or(0) << "\n";
+    // A mode line belongs to the display line above it.
+    out << "\nmode = ";
+    if (d.chosenLooksLike) {
+      out << "looks-like " << d.chosenLooksLike->width << "x" << d.chosenLooksLike->height;
+    } else {
+      out << "native";
+    }
+    out << "\n";
   }
   return out.str();
 }

@@ -38,6 +38,26 @@ enum class FolderState { folder, missing, file, symlink };
 // space left on device") or read-only.
 enum class TmpState { normal, full, readOnly };
 
+// A width and height in pixels (or, for a looks-like size, in points).
+struct PixelSize {
+  unsigned width = 0;
+  unsigned height = 0;
+  friend bool operator==(const PixelSize& a, const PixelSize& b) {
+    return a.width == b.width && a.height == b.height;
+  }
+};
+
+// The largest backing width of a HiDPI mode the chip draws (Apple Silicon),
+// as the framebuffers' IOMFBMaxSrcPixels state it: one flat width on M1 to
+// M3 (MaxSrcRectWidth), one per display pipe on M4 and later
+// (MaxSrcRectWidthForPipe), whose first applies to an ordinary external
+// display.
+struct ChipLimit {
+  bool perPipe = false;
+  std::vector<unsigned> widths;  // one when flat, never empty
+  unsigned externalWidth() const { return widths.front(); }
+};
+
 struct Display {
   // Intel: the EDID the registry reports (absolute). Apple Silicon: the EDID
   // the attributes were taken from, or empty when they were given.
@@ -58,6 +78,9 @@ struct Display {
   unsigned nativeWidth = 0;
   unsigned nativeHeight = 0;
   unsigned refresh = 60;  // maximum refresh rate, Hz
+  // The mode the simulated user chose in System Settings: the HiDPI mode
+  // that looks like this size, or none for the native mode.
+  std::optional<PixelSize> chosenLooksLike;
 };
 
 // A file present at start. Its content is a file's (absolute path) or text.
@@ -100,6 +123,8 @@ struct Host {
   // Bytes of the whole `ioreg -l` listing, padded with other objects.
   std::size_t registrySize = kDefaultRegistrySize;
   std::vector<Display> displays;
+  // Apple Silicon only; none: the registry states no limit.
+  std::optional<ChipLimit> chipLimit;
 
   bool systemStartsReadOnly() const;
   bool systemSealed() const;
@@ -119,9 +144,11 @@ inline constexpr int kMaxDepth = 24;
 
 // Parses a host description. Relative EDID and content paths are taken from
 // `baseDir`; an Apple Silicon display's EDID is read here for the
-// attributes it was not given. Unknown keys, bad values, a display that does
-// not fit the architecture and unreadable files are refused: returns
-// nothing and sets `error` to "line N: what is wrong".
+// attributes it was not given (one without a detailed timing needs
+// native=WxH). A `mode` line belongs to the display line above it. Unknown
+// keys, bad values, a display that does not fit the architecture, a chip
+// limit on an Intel Mac and unreadable files are refused: returns nothing
+// and sets `error` to "line N: what is wrong".
 std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
                               std::string* error);
 

@@ -420,8 +420,25 @@ Value chromaticity() {
                       {"White", xy(20495, 21561)}});
 }
 
+// What the chip can draw, as every framebuffer of it states it: M1 to M3 a
+// flat width and the pixel total of its 16:9 rectangle, M4 and later one
+// width per display pipe.
+Value maxSourcePixels(const ChipLimit& limit) {
+  Props p = {{"MaxSrcBufferWidth", num(16384)}, {"MaxSrcBufferHeight", num(16384)}};
+  if (limit.perPipe) {
+    std::vector<Value> widths;
+    for (unsigned w : limit.widths) widths.push_back(num(w));
+    p.push_back({"MaxSrcRectWidthForPipe", Value::array(std::move(widths))});
+  } else {
+    const long long w = limit.externalWidth();
+    p.push_back({"MaxSrcRectWidth", num(w)});
+    p.push_back({"MaxSrcRectTotal", num(w * (w * 9 / 16))});
+  }
+  return Value::dict(std::move(p));
+}
+
 // A framebuffer that drives `d`, or (without one) an idle one.
-Props framebufferProperties(const RegistryDisplay* rd) {
+Props framebufferProperties(const RegistryDisplay* rd, const std::optional<ChipLimit>& limit) {
   Props p = {{"IOClass", str("IOMobileFramebufferShim")},
              {"IOProviderClass", str("AppleARMIODevice")},
              {"IOMatchCategory", str("IODefaultMatchCategory")},
@@ -429,6 +446,7 @@ Props framebufferProperties(const RegistryDisplay* rd) {
              {"IOMFBSupportsICC", Value::flag(true)},
              {"IOMFBTemperatureCompensationEnabled", Value::flag(false)},
              {"IOMFBDigitalDisplay", Value::flag(rd != nullptr)}};
+  if (limit) p.push_back({"IOMFBMaxSrcPixels", maxSourcePixels(*limit)});
   if (!rd) {
     p.push_back({"external", Value::flag(true)});
     return p;
@@ -467,7 +485,8 @@ Props framebufferProperties(const RegistryDisplay* rd) {
   return p;
 }
 
-void addFramebuffers(const std::vector<RegistryDisplay>& displays, RegistryObject* soc) {
+void addFramebuffers(const std::vector<RegistryDisplay>& displays,
+                     const std::optional<ChipLimit>& limit, RegistryObject* soc) {
   std::vector<const RegistryDisplay*> order;
   for (const auto& d : displays) {
     if (d.display.builtin) order.push_back(&d);
@@ -485,7 +504,7 @@ void addFramebuffers(const std::vector<RegistryDisplay>& displays, RegistryObjec
                 : "dispext" + std::to_string(external) + "@" + kExternalAddresses[external % 8];
     if (!builtin) ++external;
     RegistryObject* fb = soc->child(name, "IOMobileFramebufferShim");
-    fb->properties = framebufferProperties(d);
+    fb->properties = framebufferProperties(d, limit);
     RegistryObject* client =
         fb->child("IOMobileFramebufferUserClient", "IOMobileFramebufferUserClient");
     client->properties = {{"IOUserClientCreator", str("pid 402, WindowServer")}};
@@ -666,7 +685,7 @@ std::unique_ptr<RegistryObject> buildRegistry(const Host& host,
     armio->properties = {{"name", cstr("arm-io")}, {"device_type", cstr("t8112-io")}};
     RegistryObject* soc = armio->child("AppleT8112IO", "AppleT8112IO");
     soc->properties = {{"IOClass", str("AppleT8112IO")}, {"IOProbeScore", num(0)}};
-    addFramebuffers(displays, soc);
+    addFramebuffers(displays, host.chipLimit, soc);
     RegistryObject* resources = root->child("IOResources", "IOResources");
     resources->properties = {{"IOKit", str("IOService")}, {"IOResourceMatched", Value::flag(true)}};
     // "| " for Root, platform, AppleARMPE? Only Root has a later child.

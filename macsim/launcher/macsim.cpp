@@ -31,6 +31,7 @@
 #include "options.h"
 #include "sandbox.h"
 #include "state.h"
+#include "window_server.h"
 #include "xauthority.h"
 
 namespace fs = std::filesystem;
@@ -168,12 +169,13 @@ int main(int argc, char** argv) {
   auto host = macsim::loadHost(file, &error);
   if (!host) die(error + " (see --list-hosts)");
   if (o.answer) host->promptAnswer = *o.answer;
+  if (const auto why = macsim::applyModes(o.modes, &*host)) die(*why);
   const std::string name = macsim::hostName(file);
   if (o.describe) {
     std::printf("%s: %s\n", name.c_str(), host->description.c_str());
     return 0;
   }
-  if (!o.prepareOnly && o.command.empty()) {
+  if (!o.prepareOnly && !o.listModes && o.command.empty()) {
     std::fputs(usage.c_str(), stderr);
     return 2;
   }
@@ -191,6 +193,13 @@ int main(int argc, char** argv) {
     }
   }
   state = fs::absolute(state);
+  if (o.listModes) {
+    const auto modes =
+        macsim::readFile((state / fs::path(macsim::kModesPath).relative_path()).string());
+    if (!modes) die("no start of " + name + " in " + state.string() + " yet");
+    std::fputs(modes->c_str(), stdout);
+    return 0;
+  }
   if (const auto why = macsim::prepareState(state, *host, o.keep)) die(*why);
   if (o.prepareOnly) return 0;
 

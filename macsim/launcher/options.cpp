@@ -1,8 +1,53 @@
 #include "options.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace macsim {
+namespace {
+
+// "[N:]native" or "[N:]looks-like WxH".
+std::optional<Options::ModeChoice> modeChoice(const std::string& v) {
+  Options::ModeChoice c;
+  std::string rest = v;
+  if (const auto colon = v.find(':'); colon != std::string::npos) {
+    const std::string n = v.substr(0, colon);
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(n) == 0) {
+      return std::nullopt;
+    }
+    c.display = std::stoul(n);
+    rest = v.substr(colon + 1);
+  }
+  if (rest == "native") return c;
+  unsigned w = 0, h = 0;
+  char tail = 0;
+  if (std::sscanf(rest.c_str(), "looks-like %ux%u%c", &w, &h, &tail) != 2 || w == 0 || h == 0 ||
+      w > 16384 || h > 16384) {
+    return std::nullopt;
+  }
+  c.looksLike = PixelSize{w, h};
+  return c;
+}
+
+}  // namespace
+
+std::optional<std::string> applyModes(const std::vector<Options::ModeChoice>& modes, Host* host) {
+  for (const Options::ModeChoice& m : modes) {
+    std::size_t at = m.display;
+    if (at == 0) {
+      for (std::size_t i = 0; i < host->displays.size() && at == 0; ++i) {
+        if (!host->displays[i].builtin) at = i + 1;
+      }
+      if (at == 0) return std::string("--mode: the host has no external display");
+    }
+    if (at > host->displays.size()) {
+      return "--mode: the host has no display " + std::to_string(at);
+    }
+    host->displays[at - 1].chosenLooksLike = m.looksLike;
+  }
+  return std::nullopt;
+}
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error,
                                     bool* showUsage) {
@@ -36,6 +81,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.describe = true;
     } else if (a == "--list-hosts") {
       o.listHosts = true;
+    } else if (a == "--list-modes") {
+      o.listModes = true;
+    } else if (a == "--mode") {
+      const std::string v = value("--mode");
+      if (missing) return std::nullopt;
+      const auto c = modeChoice(v);
+      if (!c) {
+        *error = "--mode takes [N:]native or [N:]looks-like WxH";
+        return std::nullopt;
+      }
+      o.modes.push_back(*c);
     } else if (a == "--answer") {
       const std::string v = value("--answer");
       if (missing) return std::nullopt;
@@ -73,7 +129,13 @@ std::string usageText(const std::string& hostsDir, const std::string& buildRoot)
          "  --state DIR           its state directory (default: " +
          buildRoot +
          "/macsim/state/NAME)\n"
-         "  --keep                keep the state of an earlier run (default: start afresh)\n"
+         "  --keep                start on the disk an earlier run left: a restart\n"
+         "                        (default: start afresh)\n"
+         "  --mode [N:]native|[N:]looks-like WxH\n"
+         "                        the mode chosen for display N (default: the first\n"
+         "                        external one) at this start, in place of the host's\n"
+         "  --list-modes          print the modes the window server offered at the last\n"
+         "                        start, run nothing\n"
          "  --answer allow|deny   how an `ask` prompt is answered where no display can\n"
          "                        show it (default: the host's prompt-answer, else cancel)\n"
          "  --prepare             set up the state directory, run nothing\n"

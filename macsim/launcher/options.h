@@ -17,7 +17,15 @@ struct Options {
   bool listHosts = false;
   bool describe = false;
   bool help = false;
+  bool listModes = false;
   std::optional<Answer> answer;
+  // --mode: the mode chosen for one display at this start, in place of the
+  // host's; `display` 0 stands for the first external display.
+  struct ModeChoice {
+    std::size_t display = 0;
+    std::optional<PixelSize> looksLike;  // none: native
+  };
+  std::vector<ModeChoice> modes;
   std::vector<std::string> command;
 };
 
@@ -27,6 +35,10 @@ struct Options {
 // `*showUsage` tells whether the usage text belongs with the error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error,
                                     bool* showUsage);
+
+// Applies the --mode choices to `host`; the reason when one names a display
+// the host does not have (or, for the first external one, has none).
+std::optional<std::string> applyModes(const std::vector<Options::ModeChoice>& modes, Host* host);
 
 // The usage text, naming where the hosts and the default state live.
 std::string usageText(const std::string& hostsDir, const std::string& buildRoot);

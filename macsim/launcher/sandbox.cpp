@@ -22,7 +22,7 @@ const std::vector<std::pair<std::string, std::string>> kStandIns = {
     {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
     {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
     {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
-    {"sw_vers", "/usr/bin/sw_vers"}};
+    {"sw_vers", "/usr/bin/sw_vers"},   {"system_profiler", "/usr/sbin/system_profiler"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   if (in.programAsUser) return kProgramHome;

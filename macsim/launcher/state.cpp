@@ -5,6 +5,7 @@
 
 #include "admin_broker.h"
 #include "authorization.h"
+#include "window_server.h"
 
 namespace macsim {
 
@@ -22,15 +23,22 @@ bool writeText(const fs::path& path, const std::string& text) {
 
 void makeWritable(const fs::path& root) {
   std::error_code ec;
+  // Folders need the search right to be emptied; files only read and write,
+  // so that a kept disk's files do not turn executable (0444 -> 0644).
+  const auto open = [&](const fs::path& p) {
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (fs::is_symlink(st)) return;
+    fs::permissions(p,
+                    fs::is_directory(st) ? fs::perms::owner_all
+                                         : fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::add, ec);
+  };
   if (!fs::exists(fs::symlink_status(root, ec))) return;
-  if (!fs::is_symlink(fs::symlink_status(root, ec))) {
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-  }
+  open(root);
   if (!fs::is_directory(fs::symlink_status(root, ec))) return;
   for (auto it = fs::recursive_directory_iterator(root, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_symlink(ec)) continue;
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    open(it->path());
   }
 }
 
@@ -211,6 +219,8 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
                  systemVersionPlist(host))) {
     return std::string("cannot write the system version file");
   }
+  fs::permissions(state / "System/Library/CoreServices/SystemVersion.plist",
+                  static_cast<fs::perms>(0644), ec);
   if (fresh) {
     if (auto why = shapeFolder(state, kSystemOverrides, host.systemOverrides, false)) return why;
     if (auto why = shapeFolder(state, kLibraryOverrides, host.libraryOverrides, true)) return why;
@@ -229,7 +239,13 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
   if (!fs::exists(prefs, ec) && !writeText(prefs, windowServerPlist(host.displayResolution))) {
     return std::string("cannot write the window server preferences");
   }
+  // The window server boots from the disk as it is now: the overrides a
+  // kept disk holds take effect at this start, as after a restart.
+  const std::string modes = formatModes(host, bootWindowServer(host, diskReader(state.string())));
   for (const auto& e : fs::directory_iterator(state / "etc/macsim", ec)) fs::remove(e.path(), ec);
+  if (!writeText(state / fs::path(kModesPath).relative_path(), modes)) {
+    return "cannot write " + (state / fs::path(kModesPath).relative_path()).string();
+  }
   for (std::size_t i = 0; i < host.displays.size(); ++i) {
     if (host.displays[i].edidPath.empty()) continue;  // known by its attributes
     const std::string name = "display-" + std::to_string(i + 1) + ".edid";

@@ -1,0 +1,11 @@
+// macsim's system_profiler: the displays' current modes, as the window
+// server set them at the last start.
+#include "system_profiler.h"
+#include "tool_main.h"
+#include "window_server.h"
+
+int main(int argc, char** argv) {
+  const macsim::Host host = macsim::hostOrExit("system_profiler");
+  return macsim::finish(macsim::runSystemProfiler(macsim::argumentsOf(argc, argv), host,
+                                                  macsim::lastBootModes(host)));
+}
