@@ -73,7 +73,8 @@ std::string installedPath(const QJsonObject& entry) {
 }
 
 const Alert kSipAlert{"错误提示", "SIP未关闭，请关闭后重试", "好的"};
-const Alert kInstallFailed{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"};
+// The host refuses the administrator prompt as a user who cancels it.
+const Alert kInstallCancelled{"开启失败", "已取消管理员授权，未做任何改动", "好的"};
 const std::string kSuccessTail =
     " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 const std::string kInstallingTail = " ✌️ \n准备安装配置文件到系统...";
@@ -234,11 +235,11 @@ TEST(Catalina, SystemVolumeIsReadOnlyUntilRemounted) {
             "wrote\n");
 }
 
-TEST(AuthorisationDenied, ReportsFailureKeepsTheListInstallsNothing) {
+TEST(AuthorisationDenied, ReportsTheRefusalKeepsTheListInstallsNothing) {
   SimulatedMac mac(hostText("authorization = deny\ndisplay = DEL-4073-128.bin 8\n"));
   const DriveResult d = mac.drive(kAddTwoAndInstall);
   ASSERT_EQ(d.status, 0) << d.stdoutText;
-  EXPECT_EQ(d.alerts, std::vector<Alert>{kInstallFailed});
+  EXPECT_EQ(d.alerts, std::vector<Alert>{kInstallCancelled});
   EXPECT_EQ(scernList(d.last()), (std::vector<std::string>{"1920x1080", "2560x1440"}));
   EXPECT_TRUE(filesBelow(mac.onDisk(kOverrides)).empty());
   EXPECT_TRUE(allControlsEnabled(d.last()));
@@ -247,6 +248,10 @@ TEST(AuthorisationDenied, ReportsFailureKeepsTheListInstallsNothing) {
   EXPECT_NE(readFile(mac.onDisk(kAdminLog)).find("refused by the host's policy"),
             std::string::npos);
   EXPECT_EQ(readFile(mac.onDisk(kAdminLog)).find("sudo:"), std::string::npos);
+  // The run took its private folder under /tmp with it.
+  const std::string mkDir = d.last()["state"].toObject()["mkDirPath"].toString().toStdString();
+  ASSERT_EQ(mkDir.rfind("/tmp/", 0), 0u) << mkDir;
+  EXPECT_FALSE(fs::exists(mac.onDisk(fs::path(mkDir).parent_path().string())));
 }
 
 TEST(AuthorisationDenied, StaleOverrideFromAnEarlierRunIsNoSuccess) {
@@ -259,7 +264,7 @@ TEST(AuthorisationDenied, StaleOverrideFromAnEarlierRunIsNoSuccess) {
 
   const DriveResult d = mac.drive(kAddTwoAndInstall, {"--keep"});
   ASSERT_EQ(d.status, 0) << d.stdoutText;
-  EXPECT_EQ(d.alerts, std::vector<Alert>{kInstallFailed});
+  EXPECT_EQ(d.alerts, std::vector<Alert>{kInstallCancelled});
   EXPECT_EQ(widget(d, "osInfo").find("恭喜您"), std::string::npos);
   EXPECT_EQ(readFile(stale), old);
   EXPECT_EQ(scernList(d.last()).size(), 2u);

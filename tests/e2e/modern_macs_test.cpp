@@ -328,7 +328,7 @@ TEST(Safety, WithoutAnEarlierFileRestoreRemovesTheInstalledOne) {
   EXPECT_NE(widget(d, "osInfo").find("已删除配置文件 "), std::string::npos) << widget(d, "osInfo");
 }
 
-TEST(Safety, ACancelledPromptWithTheSameFileInstalledIsAFailure) {
+TEST(Safety, ACancelledPromptWithTheSameFileInstalledIsNoSuccess) {
   SimulatedMac mac(
       "description = e2e\nhostname = E2E-Mac\nproduct-version = 14.5\n"
       "product-build-version = 23F79\narchitecture = apple-silicon\nsip = enabled\n"
@@ -337,8 +337,7 @@ TEST(Safety, ACancelledPromptWithTheSameFileInstalledIsAFailure) {
   const DriveResult d =
       mac.drive(with(kAddTwo, with({"click:openHidpiBtn"}, with(kAddTwo, {"click:openHidpiBtn"}))));
   ASSERT_EQ(d.status, 0) << d.stdoutText;
-  EXPECT_EQ(d.alerts,
-            (std::vector<Alert>{{"开启失败", "很遗憾，开启失败了，请多试几次！", "好的"}}));
+  EXPECT_EQ(d.alerts, (std::vector<Alert>{{"开启失败", "已取消管理员授权，未做任何改动", "好的"}}));
   EXPECT_EQ(d.last()["state"].toObject()["scernList"].toArray().size(), 2);
 }
 
