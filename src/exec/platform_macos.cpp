@@ -24,8 +24,8 @@ void release(int fd) {
 
 int openCloseOnExecPipe(int fds[2]) {
   // Not atomic as Linux's call is: a fork elsewhere in between could
-  // inherit the ends. Crispen's own children cannot, since every spawn set up by this
-  // file starts with POSIX_SPAWN_CLOEXEC_DEFAULT.
+  // inherit the ends. Crispen's own children cannot, since each is started
+  // with POSIX_SPAWN_CLOEXEC_DEFAULT (keepOnlyStandardDescriptors).
   if (::pipe(fds) != 0) return errno;
   // F_SETFD replaces the descriptor flags; close-on-exec is the only one.
   if (::fcntl(fds[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) == 0) {
