@@ -9,8 +9,7 @@
 // 4  start-up on Apple Silicon Macs with 1, 2, 4 and 8 displays: the cost of
 //    each extra display above its commands, the picker checked to list all.
 // 5  the HiDPI press with 1, 10 and 100 resolutions listed, on an Intel and an
-//    Apple Silicon Mac: the cost of each extra resolution against one
-//    scale-resolution pipeline.
+//    Apple Silicon Mac: the press with 100 against the press with 1.
 // 6  one press of the restore button against its privileged source run alone
 //    through osascript.
 // 7  peak resident size idle after start-up against the bare window; and
@@ -192,7 +191,6 @@ void registerAll() {
       addFlow("Flow/" + host + "/" + std::to_string(n), 15, host, "flow",
               "flow " + std::to_string(n));
     }
-    addFlow("Pipeline/" + host, 300, host, "flow", "pipeline");
   }
   for (int n : {10, 10000}) {
     const std::string count = std::to_string(n);
@@ -332,16 +330,13 @@ void summarizeFlows(const SummaryReporter& r) {
     const auto one = r.seconds(base + "1");
     const auto ten = r.seconds(base + "10");
     const auto hundred = r.seconds(base + "100");
-    std::optional<double> perEntry;
-    if (one && hundred) perEntry = (*hundred - *one) / 99;
     const std::string kind = host == kMainHost ? "Intel 10.14" : "Apple Silicon 14.5";
-    printItem(Item{"5 HiDPI press (" + kind + ")", "cost per extra resolution (1 to 100)", perEntry,
-                   "one printf | xxd -r -p | base64 run by bash", r.seconds("Pipeline/" + host),
-                   1.2, Unit::kMilliseconds,
-                   whyNot(r, {base + "1", base + "100", "Pipeline/" + host})});
+    printItem(Item{"5 HiDPI press (" + kind + ")", "one press with 100 resolutions listed", hundred,
+                   "one press with 1 resolution listed", one, 1.1, Unit::kMilliseconds,
+                   whyNot(r, {base + "1", base + "100"})});
     if (one && ten && hundred) {
       printNote("one press with 1, 10, 100 resolutions: " + ms(*one) + ", " + ms(*ten) + ", " +
-                ms(*hundred) + " ms");
+                ms(*hundred) + " ms; per extra resolution: " + ms((*hundred - *one) / 99) + " ms");
     }
   }
 

@@ -25,14 +25,14 @@
 //                       against the structured registry reads alone
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
+//                       (item 5 holds the press with 100 against the press
+//                       with 1)
 //     add N             seconds of adding the Nth resolution (the add
 //                       button's action, the window repainted), the N - 1
 //                       before it listed and the Nth typed untimed
 //     add-floor N       seconds of what adding it cannot go below: the list
 //                       of N rendered once and put into the log field once,
 //                       the window repainted
-//     pipeline          seconds of one bash running the scale-resolution
-//                       pipeline, its output read to the end
 //     restore           seconds of one press of the restore button, its
 //                       confirmation answered yes, after an untimed install
 //     restore-script    seconds of the privileged source of that restore run
@@ -42,6 +42,11 @@
 //                       restore button's refresh takes by itself, and the
 //                       median seconds of one write of the install record
 //                       and of one line added to the log with its repaint
+//
+// The flow keeps its backups and install record in a folder of its own
+// under the simulated Mac's /tmp, made at start and removed at the end: the
+// repetitions start each press on a clean record by emptying that folder,
+// never the user's.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -65,14 +70,14 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/backup_store.h"
 #include "app/main_window.h"
 #include "app/seams.h"
 #include "app/view_controller.h"
 #include "displays/discovery.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
-#include "override/scale_resolution.h"
+#include "override/backup_store.h"
+#include "override/manifest.h"
 #include "process.h"
 #include "resolutions/rendering.h"
 #include "status/probe.h"
@@ -351,25 +356,48 @@ class CountingAlerts final : public crispen::app::Alerts {
 };
 
 // The osascript runner with a stopwatch: what the privileged scripts take
-// of a press, and so what the program takes around them.
+// of a press, and so what the program takes around them. It keeps the last
+// source it ran (the restore's, after a restore).
 class TimedScripts final : public crispen::exec::ScriptRunner {
  public:
   explicit TimedScripts(crispen::exec::Shell& shell) : runner_(shell) {}
-  bool executeAppleScript(const std::string& code) override {
+  crispen::exec::ScriptResult runAppleScript(const std::string& code) override {
+    lastSource = code;
     const auto start = Clock::now();
-    const bool ran = runner_.executeAppleScript(code);
+    crispen::exec::ScriptResult result = runner_.runAppleScript(code);
     seconds += secondsSince(start);
-    return ran;
+    return result;
   }
   double seconds = 0;
+  std::string lastSource;
 
  private:
   crispen::exec::OsascriptRunner runner_;
 };
 
+// A fresh folder of this process's own (mkdtemp), removed with everything
+// in it at the end; empty when none could be made.
+class OwnFolder {
+ public:
+  OwnFolder() {
+    std::string pattern = "/tmp/crispen-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~OwnFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The real window, controller, shell runner and osascript runner, as the
 // application puts them together, with alerts that do not wait for a person
-// and answer every confirmation yes.
+// and answer every confirmation yes, and the backups in a folder of its own.
 struct FlowBench {
   crispen::app::AppState state;
   crispen::exec::PosixShell shell;
@@ -378,6 +406,7 @@ struct FlowBench {
   crispen::app::SystemClock clock;
   crispen::app::MainWindow window;
   crispen::app::ViewController controller{window, state, shell, scripts, alerts, clock, std::cout};
+  OwnFolder own;
   // The restore's privileged source, once a restore has run.
   std::string restoreSource;
   // Of each timed restore: seconds in osascript, and seconds the restore
@@ -391,6 +420,8 @@ struct FlowBench {
   std::vector<double> logSeconds;
 
   FlowBench() {
+    // Before the probe: start-up settles the record it finds there.
+    if (!own.path().empty()) controller.setBackupRoot(own.path() + "/Backups");
     controller.viewDidLoad();
     window.show();
     QApplication::processEvents();
@@ -399,11 +430,32 @@ struct FlowBench {
   QLineEdit* field(const char* name) { return window.findChild<QLineEdit*>(name); }
   QAbstractButton* button(const char* name) { return window.findChild<QAbstractButton*>(name); }
 
+  // Whether the backups went to this process's own folder; nothing is
+  // timed otherwise.
+  std::string ownBackups() const {
+    if (own.path().empty() || controller.backups().root() != own.path() + "/Backups") {
+      return "error: no folder of its own for the backups under /tmp";
+    }
+    return {};
+  }
+
   // A fresh record of installs before each press: a record that grew with
-  // every repetition would tilt the later ones.
-  static void forgetInstalls() {
+  // every repetition would tilt the later ones. Only the Backups folder in
+  // this process's own folder is removed.
+  void forgetInstalls() {
+    if (!ownBackups().empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(crispen::app::BackupStore::defaultRoot(), ignored);
+    std::filesystem::remove_all(own.path() + "/Backups", ignored);
+  }
+
+  // The private folder the last press kept under /tmp (one per press that
+  // installed), once the press is over.
+  void removePressFolder() {
+    const std::filesystem::path folder =
+        std::filesystem::path(controller.lastPress().privateVendorFolder).parent_path();
+    if (folder.string().rfind("/tmp/crispen-", 0) != 0) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   std::string list(int count) {
@@ -468,12 +520,14 @@ struct FlowBench {
   // Lists `count` resolutions the way a person does, then presses the HiDPI
   // button; the press alone is timed.
   std::string press(int count) {
+    if (std::string failed = ownBackups(); !failed.empty()) return failed;
     forgetInstalls();
     if (std::string failed = list(count); !failed.empty()) return failed;
     const auto start = Clock::now();
     button("openHidpiBtn")->click();
     QApplication::processEvents();
     const double seconds = secondsSince(start);
+    removePressFolder();
     if (alerts.messages != 0) return "error: the press failed: " + alerts.last;
     if (!state.scernList.empty()) return "error: the list was not emptied";
     return number(seconds);
@@ -502,11 +556,14 @@ struct FlowBench {
     refreshSeconds.push_back(secondsSince(refresh));
     // One record written and taken away again: two writes of the record,
     // as the restore's one, that leave it as it was.
-    const crispen::app::BackupStore& store = controller.backups();
+    const crispen::override::BackupStore& store = controller.backups();
+    const crispen::override::InstallRecord record{
+        "2024-01-01T00:00:00", 1, 2, "bench", "/nowhere", "00", std::nullopt, std::nullopt, false};
     const auto write = Clock::now();
-    (void)store.append({"2024-01-01T00:00:00", 1, 2, "bench", "/nowhere", "00", std::nullopt});
-    (void)store.removeLast(1, 2);
+    const int appended = store.append(record);
+    const int removed = appended == 0 ? store.removeLast(1, 2) : appended;
     recordWriteSeconds.push_back(secondsSince(write) / 2);
+    if (removed != 0) return "error: the install record could not be written: " + number(removed);
     const auto log = Clock::now();
     controller.osInfo.setStringValue(controller.osInfo.stringValue() + "\n");
     QApplication::processEvents();
@@ -514,7 +571,7 @@ struct FlowBench {
     if (alerts.confirmations != 1) return "error: the restore asked no confirmation";
     if (alerts.messages != 0) return "error: the restore failed: " + alerts.last;
     if (button("restoreBtn")->isEnabled()) return "error: the restore left something to undo";
-    restoreSource = state.scriptCode;
+    restoreSource = scripts.lastSource;
     return number(seconds);
   }
 
@@ -606,10 +663,6 @@ struct FlowBench {
     if (kind == "flow") return press(std::atoi(request.c_str() + 5));
     if (kind == "add") return addOne(count);
     if (kind == "add-floor") return addFloor(count);
-    // The scale-resolution pipeline for one entry, as the flow runs it.
-    if (request == "pipeline") {
-      return timeBash(crispen::override::entryCommand("1920x1080"));
-    }
     if (request == "restore") return restore();
     if (request == "restore-script") return restoreScript();
     if (request == "restore-parts") {
