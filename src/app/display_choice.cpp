@@ -66,6 +66,11 @@ void ViewController::readDisplays() {
       if (sameDisplay(ordered[i], *before)) keep = i;
     }
   }
+  // Still the same display: what the picture shows for it stays; another
+  // display starts with nothing installed.
+  std::vector<std::string> pictured;
+  if (keep) pictured = std::move(lastListed_);
+  lastListed_.clear();
   if (!keep) {
     // The first external display: the picker lists externals first.
     if (const auto first = displays::startupChoice(ordered)) keep = *first;
@@ -86,6 +91,9 @@ void ViewController::readDisplays() {
   displayNote.fitWindowToText();
 
   if (keep) {
+    // Chosen as far as choose() can tell, so that it keeps the picture.
+    lastListed_ = std::move(pictured);
+    chosen_ = keep;
     choose(*keep);
   } else {
     showTarget();

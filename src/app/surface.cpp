@@ -137,7 +137,11 @@ void TextField::fitWindowToText() {
   const QFontMetrics fm = label->fontMetrics();
   const QRect text = fm.boundingRect(QRect(0, 0, width - fm.averageCharWidth(), 1 << 20),
                                      Qt::TextWordWrap, label->text());
-  label->setMinimumHeight(text.height() + fm.lineSpacing());
+  const int height = text.height() + fm.lineSpacing();
+  // A new text of the same height (a count in the last line going up) asks
+  // nothing of the window.
+  if (label->minimumHeight() == height) return;
+  label->setMinimumHeight(height);
   // The layouts between the label and the window recompute their minimum
   // sizes one after another, each on its own layout request; handled now,
   // the window ends up at least as tall as its new minimum.

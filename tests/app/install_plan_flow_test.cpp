@@ -125,6 +125,11 @@ TEST_F(PlanFlow, ThePictureShowsTheModesAtEveryStepAndWhatWasInstalledAfterwards
   EXPECT_EQ(modePixels(picture), listed);
   EXPECT_EQ(picture->model().modes.size(), 2u);
   EXPECT_TRUE(picture->model().installed);
+  // The probe run again (as switching DisplayResolution on does) finds the
+  // same display: the picture stays.
+  h.controller.checkOSinfo();
+  EXPECT_EQ(picture->model().modes.size(), 2u);
+  EXPECT_TRUE(picture->model().installed);
   const std::string description = picture->accessibleDescription().toStdString();
   EXPECT_NE(description.find(std::string(resolutions::kPictureInstalledIntro) +
                              "看起来像 1920×1080（3840×2160）；看起来像 2560×1440（5120×2880）"),
