@@ -81,13 +81,12 @@ TEST(CurrentModes, AHidpiModeAfterTheRestartIsInUse) {
 }
 
 std::string oneDisplay(const std::map<std::string, std::string>& replaced) {
-  std::map<std::string, std::string> v = {
-      {"_name", "\"LG\""},
-      {"_spdisplays_display-vendor-id", "\"1e6d\""},
-      {"_spdisplays_display-product-id", "\"5b10\""},
-      {"_spdisplays_pixels", "\"3840 x 2160\""},
-      {"_spdisplays_resolution", "\"1920 x 1080 @ 59.94Hz\""},
-      {"spdisplays_main", "\"spdisplays_yes\""}};
+  std::map<std::string, std::string> v = {{"_name", "\"LG\""},
+                                          {"_spdisplays_display-vendor-id", "\"1e6d\""},
+                                          {"_spdisplays_display-product-id", "\"5b10\""},
+                                          {"_spdisplays_pixels", "\"3840 x 2160\""},
+                                          {"_spdisplays_resolution", "\"1920 x 1080 @ 59.94Hz\""},
+                                          {"spdisplays_main", "\"spdisplays_yes\""}};
   for (const auto& [k, x] : replaced) {
     if (x.empty()) {
       v.erase(k);

@@ -30,22 +30,23 @@ TEST(SystemProfiler, TextLayoutOfABuiltInPanelAndAnExternalDisplayInHidpi) {
   modes[1].refresh = 60;
   const macsim::ToolRun r = macsim::runSystemProfiler({"SPDisplaysDataType"}, h, modes);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Graphics/Displays:\n\n    Apple M2 Pro:\n\n      Chipset Model: Apple M2 Pro\n"
-                        "      Type: GPU\n      Bus: Built-In\n      Total Number of Cores: 19\n"
-                        "      Vendor: Apple (0x106b)\n      Metal Support: Metal 3\n"
-                        "      Displays:\n        Color LCD:\n"
-                        "          Display Type: Built-in Liquid Retina XDR Display\n"
-                        "          Resolution: 3024 x 1964 Retina\n"
-                        "          UI Looks like: 3024 x 1964 @ 120.00Hz\n"
-                        "          Main Display: Yes\n          Mirror: Off\n          Online: Yes\n"
-                        "          Automatically Adjust Brightness: Yes\n"
-                        "          Connection Type: Internal\n        Odyssey G8:\n"
-                        "          Resolution: 3840 x 2160 (2160p/4K UHD 1 - Ultra High "
-                        "Definition)\n          UI Looks like: 1920 x 1080 @ 60.00Hz\n"
-                        "          Mirror: Off\n          Online: Yes\n"
-                        "          Rotation: Supported\n",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("Graphics/Displays:\n\n    Apple M2 Pro:\n\n      Chipset Model: Apple M2 Pro\n"
+                  "      Type: GPU\n      Bus: Built-In\n      Total Number of Cores: 19\n"
+                  "      Vendor: Apple (0x106b)\n      Metal Support: Metal 3\n"
+                  "      Displays:\n        Color LCD:\n"
+                  "          Display Type: Built-in Liquid Retina XDR Display\n"
+                  "          Resolution: 3024 x 1964 Retina\n"
+                  "          UI Looks like: 3024 x 1964 @ 120.00Hz\n"
+                  "          Main Display: Yes\n          Mirror: Off\n          Online: Yes\n"
+                  "          Automatically Adjust Brightness: Yes\n"
+                  "          Connection Type: Internal\n        Odyssey G8:\n"
+                  "          Resolution: 3840 x 2160 (2160p/4K UHD 1 - Ultra High "
+                  "Definition)\n          UI Looks like: 1920 x 1080 @ 60.00Hz\n"
+                  "          Mirror: Off\n          Online: Yes\n"
+                  "          Rotation: Supported\n",
+                  0),
+      0u)
       << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
 }
@@ -91,13 +92,13 @@ TEST(SystemProfiler, JsonLayoutKeysSortedUnderTheGpuItem) {
 
 TEST(SystemProfiler, IntelGpusOptionsAndSystemsWithoutJson) {
   const macsim::Host catalina = shipped("catalina");
-  const auto json = macsim::runSystemProfiler({"-json", "SPDisplaysDataType"}, catalina,
-                                              fresh(catalina));
+  const auto json =
+      macsim::runSystemProfiler({"-json", "SPDisplaysDataType"}, catalina, fresh(catalina));
   EXPECT_NE(json.out.find("\"_name\" : \"kHW_AMDRadeonPro580Item\""), std::string::npos);
   EXPECT_NE(json.out.find("\"_spdisplays_display-vendor-id\" : \"9d1\""), std::string::npos);
   const macsim::Host mojave = shipped("two-displays");
-  const auto text = macsim::runSystemProfiler({"SPDisplaysDataType", "-json"}, mojave,
-                                              fresh(mojave));
+  const auto text =
+      macsim::runSystemProfiler({"SPDisplaysDataType", "-json"}, mojave, fresh(mojave));
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out.rfind("Graphics/Displays:\n\n    Intel UHD Graphics 630:\n", 0), 0u)
       << text.out;
