@@ -49,11 +49,11 @@ TEST(Restart, TheOverrideInstalledInOneRunTakesEffectAtTheNextKeptStart) {
   std::ofstream(file) << kOverride;
   // The run that installs it: the window server booted before, so nothing
   // changes yet.
-  const ShellResult install = mac.launch(
-      {}, {"/bin/sh", "-c",
-           std::string("sudo mkdir -p ") + kFolder + " && sudo cp \"$1\" " + kFolder +
-               "/DisplayProductID-5b10 && system_profiler SPDisplaysDataType -json",
-           "sh", file.string()});
+  const ShellResult install =
+      mac.launch({}, {"/bin/sh", "-c",
+                      std::string("sudo mkdir -p ") + kFolder + " && sudo cp \"$1\" " + kFolder +
+                          "/DisplayProductID-5b10 && system_profiler SPDisplaysDataType -json",
+                      "sh", file.string()});
   ASSERT_EQ(install.status, 0) << install.output;
   auto modes = displays::currentModes(install.output);
   ASSERT_EQ(modes.size(), 1u);
@@ -66,8 +66,9 @@ TEST(Restart, TheOverrideInstalledInOneRunTakesEffectAtTheNextKeptStart) {
   EXPECT_EQ(modes[0].looksLike, (displays::Size{1920, 1080}));
   EXPECT_EQ(modes[0].backing, (displays::Size{3840, 2160}));
   const std::string list = mac.launch({"--list-modes"}, {}).output;
-  EXPECT_NE(list.find("offered 2560x1440 5120x2880 HiDPI\ncurrent 1920x1080 3840x2160 HiDPI 60Hz\n"),
-            std::string::npos)
+  EXPECT_NE(
+      list.find("offered 2560x1440 5120x2880 HiDPI\ncurrent 1920x1080 3840x2160 HiDPI 60Hz\n"),
+      std::string::npos)
       << list;
 
   // A mode nothing offers: native. The host's own mode line counts too.
