@@ -22,7 +22,9 @@ constexpr SizeClass kClasses[] = {
     {{2560, 1080}, "(UW-UXGA - Ultra Wide - Ultra Extended Graphics Array)", "spdisplays_uwuxga"},
     {{1920, 1200}, "(WUXGA - Widescreen Ultra eXtended Graphics Array)", "spdisplays_wuxga"},
     {{1920, 1080}, "(1080p FHD - Full High Definition)", "spdisplays_1080p"},
-    {{1680, 1050}, "(WSXGA+ - Widescreen Super eXtended Graphics Array Plus)", "spdisplays_wsxgaplus"},
+    {{1680, 1050},
+     "(WSXGA+ - Widescreen Super eXtended Graphics Array Plus)",
+     "spdisplays_wsxgaplus"},
     {{1280, 1024}, "(SXGA - Super eXtended Graphics Array)", "spdisplays_sxga"},
     {{1280, 720}, "(720p HD - High Definition)", "spdisplays_720p"},
 };
@@ -90,7 +92,7 @@ std::vector<Gpu> gpus(const Host& host) {
 
 unsigned gpuCores(const std::string& chip) {
   static const std::map<std::string, unsigned> cores = {
-      {"Apple M1", 8},     {"Apple M1 Pro", 16}, {"Apple M1 Max", 32}, {"Apple M2", 10},
+      {"Apple M1", 8},      {"Apple M1 Pro", 16}, {"Apple M1 Max", 32}, {"Apple M2", 10},
       {"Apple M2 Pro", 19}, {"Apple M2 Max", 38}, {"Apple M3", 10},     {"Apple M4", 10}};
   const auto it = cores.find(chip);
   return it == cores.end() ? 10 : it->second;
@@ -99,12 +101,10 @@ unsigned gpuCores(const std::string& chip) {
 // GPU facts in the text layout's order.
 std::vector<std::pair<std::string, std::string>> gpuLines(const Host& host, const Gpu& g) {
   if (host.architecture == Architecture::appleSilicon) {
-    return {{"Chipset Model", g.model},
-            {"Type", "GPU"},
-            {"Bus", "Built-In"},
-            {"Total Number of Cores", std::to_string(gpuCores(g.model))},
-            {"Vendor", "Apple (0x106b)"},
-            {"Metal Support", "Metal 3"}};
+    return {
+        {"Chipset Model", g.model},   {"Type", "GPU"},
+        {"Bus", "Built-In"},          {"Total Number of Cores", std::to_string(gpuCores(g.model))},
+        {"Vendor", "Apple (0x106b)"}, {"Metal Support", "Metal 3"}};
   }
   const bool amd = g.model.rfind("AMD", 0) == 0;
   if (amd) {
@@ -112,7 +112,7 @@ std::vector<std::pair<std::string, std::string>> gpuLines(const Host& host, cons
             {"PCIe Lane Width", "x16"}, {"VRAM (Total)", "8 GB"}, {"Vendor", "AMD (0x1002)"},
             {"Device ID", "0x67df"},    {"Revision ID", "0x00c0"}};
   }
-  return {{"Chipset Model", g.model},     {"Type", "GPU"},        {"Bus", "Built-In"},
+  return {{"Chipset Model", g.model},         {"Type", "GPU"},     {"Bus", "Built-In"},
           {"VRAM (Dynamic, Max)", "1536 MB"}, {"Vendor", "Intel"}, {"Device ID", "0x3e9b"},
           {"Revision ID", "0x0000"}};
 }
@@ -201,7 +201,8 @@ std::string json(const Host& host, const std::vector<DisplayModes>& modes) {
           {"_spdisplays_display-vendor-id", hex(overrideVendor(d))},
           {"_spdisplays_display-serial-number", hex(d.serial.value_or(edidSerial(edid)))},
           {"_spdisplays_display-week", std::to_string(edidByte(edid, 16))},
-          {"_spdisplays_display-year", std::to_string(edid.empty() ? 0 : 1990 + edidByte(edid, 17))},
+          {"_spdisplays_display-year",
+           std::to_string(edid.empty() ? 0 : 1990 + edidByte(edid, 17))},
           {"_spdisplays_displayID", std::to_string(i + 1)},
           {"_spdisplays_pixels", pair(m.current.backing)},
           {"_spdisplays_resolution", looksLike(m)},

@@ -216,7 +216,8 @@ std::string formatModes(const Host& host, const std::vector<DisplayModes>& modes
     const DisplayModes& m = modes[i];
     out << "display " << i + 1 << " "
         << (i < host.displays.size() ? displayName(host.displays[i]) : "Display") << "\n";
-    if (!m.overrideFile.empty()) out << "override " << m.overrideFile << " " << useName(m.use) << "\n";
+    if (!m.overrideFile.empty())
+      out << "override " << m.overrideFile << " " << useName(m.use) << "\n";
     for (const OfferedMode& o : m.offered) {
       out << "offered " << sizeText(o.looksLike) << " " << sizeText(o.backing)
           << (o.hidpi() ? " HiDPI" : "") << "\n";

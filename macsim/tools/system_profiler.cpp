@@ -1,6 +1,7 @@
 // macsim's system_profiler: the displays' current modes, as the window
 // server set them at the last start.
 #include "system_profiler.h"
+
 #include "tool_main.h"
 #include "window_server.h"
 

@@ -1,7 +1,6 @@
 #include "displays/current_modes.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace crispen::displays {

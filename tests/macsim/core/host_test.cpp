@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "simulated_mac.h"
 
 namespace crispen::testkit {
@@ -11,8 +13,9 @@ namespace {
 using macsim::Host;
 
 TEST(HostDescription, ParsesShippedHostsAndReportsMistakesByLine) {
-  for (const char* name : {"default", "catalina", "sip-enabled", "two-displays", "no-display",
-                           "bigsur-intel", "mojave-two", "sonoma", "sequoia", "tahoe"}) {
+  for (const char* name :
+       {"default", "catalina", "sip-enabled", "two-displays", "no-display", "bigsur-intel",
+        "mojave-two", "sonoma", "sequoia", "tahoe", "sequoia-m1"}) {
     std::string error;
     const auto h = macsim::loadHost(std::string(MACSIM_HOSTS) + "/" + name + ".host", &error);
     ASSERT_TRUE(h) << error;
@@ -69,7 +72,15 @@ TEST(HostDescription, ParsesShippedHostsAndReportsMistakesByLine) {
       {"architecture = apple-silicon\ndisplay = apple-silicon edid=none.bin\n", "line 2: display"},
       {"architecture = apple-silicon\ndisplay = apple-silicon name=\"open\n", "line 2: display"},
       {"architecture = apple-silicon\ndisplay = apple-silicon size=1\n",
-       "line 2: display: unknown attribute"}};
+       "line 2: display: unknown attribute"},
+      {"chip-limit = 6144\n", "line 1: chip-limit: only an Apple Silicon"},
+      {"architecture = apple-silicon\nchip-limit = wide\n", "line 2: chip-limit"},
+      {"architecture = apple-silicon\nchip-limit = 6720,\n", "line 2: chip-limit"},
+      {"architecture = apple-silicon\nchip-limit = 0\n", "line 2: chip-limit"},
+      {"mode = native\n", "line 1: mode: belongs after"},
+      {"display = x.bin 8\nmode = looks-like 1920\n", "line 2: mode: native or"},
+      {"display = x.bin 8\nmode = 1920x1080\n", "line 2: mode: native or"},
+      {"display = x.bin 8\nmode = native\nmode = native\n", "line 3: mode: given twice"}};
   for (const auto& b : bad) {
     std::string error;
     EXPECT_FALSE(macsim::parseHost(b.text, "/", &error)) << b.text;
@@ -120,6 +131,60 @@ TEST(HostDescription, AppleSiliconDisplaysFromAttributesOrFromAnEdid) {
   const auto again = macsim::parseHost(macsim::formatHost(*h), "/", &error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(macsim::formatHost(*again), macsim::formatHost(*h));
+}
+
+TEST(HostDescription, ChipLimitsAndChosenModesPerDisplayReadBack) {
+  std::string error;
+  const auto h = macsim::parseHost(
+      "architecture = apple-silicon\nchip-limit = 6720, 7680,7680,7680\n"
+      "display = apple-silicon manufacturer=GBT product=1 native=3840x2160\n"
+      "mode = looks-like 1920x1080  # chosen in System Settings\n"
+      "display = apple-silicon manufacturer=GBT product=2 native=2560x1440\n"
+      "display = apple-silicon manufacturer=GBT product=3 native=2560x1440\nmode = native\n",
+      "/", &error);
+  ASSERT_TRUE(h) << error;
+  ASSERT_TRUE(h->chipLimit);
+  EXPECT_TRUE(h->chipLimit->perPipe);
+  EXPECT_EQ(h->chipLimit->widths, (std::vector<unsigned>{6720, 7680, 7680, 7680}));
+  EXPECT_EQ(h->chipLimit->externalWidth(), 6720u);
+  EXPECT_EQ(h->displays[0].chosenLooksLike, (macsim::PixelSize{1920, 1080}));
+  EXPECT_FALSE(h->displays[1].chosenLooksLike);
+  EXPECT_FALSE(h->displays[2].chosenLooksLike);
+  const auto again = macsim::parseHost(macsim::formatHost(*h), "/", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(macsim::formatHost(*again), macsim::formatHost(*h));
+  EXPECT_EQ(again->displays[0].chosenLooksLike, (macsim::PixelSize{1920, 1080}));
+  const auto flat =
+      macsim::parseHost("architecture = apple-silicon\nchip-limit = 6144\n", "/", &error);
+  ASSERT_TRUE(flat) << error;
+  EXPECT_FALSE(flat->chipLimit->perPipe);
+  EXPECT_EQ(flat->chipLimit->widths, std::vector<unsigned>{6144});
+}
+
+// An Apple Silicon display whose EDID has no detailed timing: refused with
+// what to give, instead of a native size of 0x0 that the resolved
+// description (and every stand-in after it) would refuse.
+TEST(HostDescription, AnEdidWithoutDetailedTimingNeedsTheNativeSize) {
+  std::string edid = readFile(std::string(CRISPEN_FIXTURES) + "/edid/SAM-7256-384.bin");
+  for (int i = 54; i < 72; ++i) edid[static_cast<std::size_t>(i)] = '\0';
+  const fs::path file = freshWorkDir() / "no-timing.bin";
+  std::ofstream(file, std::ios::binary) << edid;
+  std::string error;
+  EXPECT_FALSE(macsim::parseHost(
+      "architecture = apple-silicon\ndisplay = apple-silicon edid=" + file.string() + "\n", "/",
+      &error));
+  EXPECT_EQ(error.rfind("line 2: display: the EDID " + file.string() +
+                            " has no detailed timing; give native=WxH",
+                        0),
+            0u)
+      << error;
+  const auto h = macsim::parseHost("architecture = apple-silicon\ndisplay = apple-silicon edid=" +
+                                       file.string() + " native=3840x2160\n",
+                                   "/", &error);
+  ASSERT_TRUE(h) << error;
+  const auto again = macsim::parseHost(macsim::formatHost(*h), "/", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->displays[0].nativeWidth, 3840u);
 }
 
 TEST(HostDescription, PoliciesFilesAndSizes) {

@@ -92,6 +92,7 @@ const HostCase kShipped[] = {
      true,
      {{0x1e6d, 0x5b10, 3840, 2160, false, {}}, {0x1e6d, 0x7750, 3440, 1440, false, 20221101u}}},
     {"tahoe", true, {{0x10ac, 0x40b6, 2560, 1440, false, {}}}},
+    {"sequoia-m1", true, {{0x1e6d, 0x5b10, 3840, 2160, false, {}}}},
 };
 
 TEST(IoregArchive, EveryShippedHostListsItsDisplaysWithTheirIds) {
@@ -303,6 +304,60 @@ TEST(IoregText, AppleSiliconFramebuffersInTheRealLayout) {
             std::string::npos);
   EXPECT_EQ(linesWith(run.out, "\"BLNitsCap\" = 500").size(), 1u);
   EXPECT_EQ(linesWith(run.out, "\"external\" = No").size(), 1u);
+}
+
+// The chip's HiDPI limit on every framebuffer, flat (M1 to M3) or per pipe
+// (M4), in the -a layout and the text one; none where the host states none.
+TEST(IoregArchive, FramebuffersStateTheChipsLimitInBothLayouts) {
+  struct Case {
+    const char* host;
+    const char* text;  // the property's line, from its name on
+    std::vector<std::pair<const char*, uint64_t>> flat;
+    std::vector<uint64_t> perPipe;
+  };
+  const Case cases[] = {
+      {"sequoia-m1",
+       "\"IOMFBMaxSrcPixels\" = {\"MaxSrcBufferWidth\"=16384,\"MaxSrcBufferHeight\"=16384,"
+       "\"MaxSrcRectWidth\"=6144,\"MaxSrcRectTotal\"=21233664}",
+       {{"MaxSrcRectWidth", 6144}, {"MaxSrcRectTotal", 6144u * 3456u}},
+       {}},
+      {"sequoia",
+       "\"IOMFBMaxSrcPixels\" = {\"MaxSrcBufferWidth\"=16384,\"MaxSrcBufferHeight\"=16384,"
+       "\"MaxSrcRectWidth\"=7680,\"MaxSrcRectTotal\"=33177600}",
+       {{"MaxSrcRectWidth", 7680}, {"MaxSrcRectTotal", 7680u * 4320u}},
+       {}},
+      {"tahoe",
+       "\"IOMFBMaxSrcPixels\" = {\"MaxSrcBufferWidth\"=16384,\"MaxSrcBufferHeight\"=16384,"
+       "\"MaxSrcRectWidthForPipe\"=(6720,7680,7680,7680)}",
+       {},
+       {6720, 7680, 7680, 7680}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    macsim::Host h = shippedHost(c.host);
+    h.registrySize = 0;
+    const auto text = macsim::runIoreg({"-l"}, h, 0);
+    const auto lines = linesWith(text.out, "\"IOMFBMaxSrcPixels\" = ");
+    ASSERT_EQ(lines.size(), linesWith(text.out, "<class IOMobileFramebufferShim, id 0x").size());
+    for (const auto& line : lines) EXPECT_EQ(line.substr(line.find('"')), c.text);
+    const macsim::PlistPtr root = macsim::parsePlist(macsim::runIoreg(kAppleQuery, h, 0).out);
+    ASSERT_TRUE(root);
+    for (plist_t o : items(root.get())) {
+      plist_t limit = item(o, "IOMFBMaxSrcPixels");
+      ASSERT_TRUE(limit);
+      for (const auto& [key, value] : c.flat) EXPECT_EQ(integer(item(limit, key)), value) << key;
+      EXPECT_EQ(item(limit, "MaxSrcRectWidth") != nullptr, c.perPipe.empty());
+      std::vector<uint64_t> pipes;
+      for (plist_t v : items(item(limit, "MaxSrcRectWidthForPipe"))) {
+        pipes.push_back(integer(v).value_or(0));
+      }
+      EXPECT_EQ(pipes, c.perPipe);
+    }
+  }
+  macsim::Host none = shippedHost("sonoma");
+  none.chipLimit.reset();
+  none.registrySize = 0;
+  EXPECT_TRUE(linesWith(macsim::runIoreg({"-l"}, none, 0).out, "IOMFBMaxSrcPixels").empty());
 }
 
 TEST(IoregText, RegistrySizeIsHonouredWithPlausibleObjects) {
