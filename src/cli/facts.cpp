@@ -4,9 +4,18 @@
 
 #include "exec/text.h"
 #include "override/sha256.h"
+#include "override/shell_words.h"
 #include "status/probe.h"
 
 namespace crispen::cli {
+
+std::string displayResolutionCommand() {
+  std::string command = override::shellQuoted(status::kDefaultsPath);
+  for (const std::string& a : status::displayResolutionArguments()) {
+    command += " " + override::shellQuoted(a);
+  }
+  return command + " 2>/dev/null";
+}
 
 SystemFacts readSystem(exec::Shell& shell) {
   SystemFacts f;
@@ -18,8 +27,8 @@ SystemFacts readSystem(exec::Shell& shell) {
   f.appleSilicon = exec::trimmed(shell.syncShell(kArm64Command).output) == "1" ||
                    f.architecture == "arm64";
   f.sipDisabled = status::sipDisabled(shell.syncShell(status::kSipCommand).output);
-  f.displayResolutionEnabled = status::displayResolutionOn(
-      shell.syncShell(status::kDefaultsPath, status::displayResolutionArguments()).output);
+  f.displayResolutionEnabled =
+      status::displayResolutionOn(shell.syncShell(displayResolutionCommand()).output);
   return f;
 }
 

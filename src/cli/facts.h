@@ -21,6 +21,11 @@ namespace crispen::cli {
 inline constexpr const char* kMachineCommand = "uname -m";
 inline constexpr const char* kArm64Command = "sysctl -in hw.optional.arm64";
 
+// The window's reading of DisplayResolutionEnabled, through bash so that
+// defaults' complaint about a key never set stays off the terminal; a
+// missing key prints nothing on standard output and counts as off.
+std::string displayResolutionCommand();
+
 struct SystemFacts {
   std::string hostName;  // trimmed
   std::string version;   // trimmed, as sw_vers would print it

@@ -9,7 +9,7 @@
 namespace crispen::cli {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::string dumped(const json& j) {
   // Names come from the display's own EDID: bad UTF-8 must not stop the
