@@ -15,6 +15,8 @@
 //    through osascript.
 // 7  peak resident size idle after start-up against the bare window; and
 //    with 8 displays and 100 resolutions listed.
+// 8  adding the 10th and the 10,000th resolution on an Apple Silicon Mac
+//    against the list rendered once into the log field.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -192,6 +194,11 @@ void registerAll() {
     }
     addFlow("Pipeline/" + host, 300, host, "flow", "pipeline");
   }
+  for (int n : {10, 10000}) {
+    const std::string count = std::to_string(n);
+    addFlow("Add/silicon-1/" + count, 15, "silicon-1", "add", "add " + count);
+    addFlow("AddFloor/silicon-1/" + count, 15, "silicon-1", "add", "add-floor " + count);
+  }
   addFlow("Restore/" + main.name, 30, main.name, "restore", "restore");
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
 }
@@ -359,6 +366,20 @@ void summarizeFlows(const SummaryReporter& r) {
   }
 }
 
+void summarizeAdding(const SummaryReporter& r) {
+  for (int n : {10, 10000}) {
+    const std::string add = "Add/silicon-1/" + std::to_string(n);
+    const std::string floor = "AddFloor/silicon-1/" + std::to_string(n);
+    crispen::bench::printItem(
+        Item{"8 add (entry " + std::to_string(n) + ")",
+             "one press of the add button with " + std::to_string(n - 1) +
+                 " resolutions listed, the window repainted",
+             r.seconds(add),
+             "the list of " + std::to_string(n) + " rendered once into the log field, repainted",
+             r.seconds(floor), 1.5, Unit::kMilliseconds, whyNot(r, {add, floor})});
+  }
+}
+
 void summarizeMemory(const SummaryReporter& r) {
   using crispen::bench::printItem;
   const std::string main = kMainHost;
@@ -376,6 +397,7 @@ void summarizeMemory(const SummaryReporter& r) {
 void summarize(const SummaryReporter& r) {
   summarizeStartup(r);
   summarizeFlows(r);
+  summarizeAdding(r);
   summarizeMemory(r);
 }
 

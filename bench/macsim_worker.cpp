@@ -25,6 +25,12 @@
 //                       against the structured registry reads alone
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
+//     add N             seconds of adding the Nth resolution with the add
+//                       button (typed, clicked, the window repainted), the
+//                       N - 1 before it listed untimed
+//     add-floor N       seconds of what adding it cannot go below: the list
+//                       of N rendered once and put into the log field once,
+//                       the window repainted
 //     pipeline          seconds of one bash running the scale-resolution
 //                       pipeline, its output read to the end
 //     restore           seconds of one press of the restore button, its
@@ -68,6 +74,7 @@
 #include "exec/shell.h"
 #include "override/scale_resolution.h"
 #include "process.h"
+#include "resolutions/rendering.h"
 #include "status/probe.h"
 #include "summary.h"
 
@@ -412,6 +419,49 @@ struct FlowBench {
     return {};
   }
 
+  // A list of `count` distinct resolutions, each a size every check has
+  // something to say about (not the display's ratio), so that the hints and
+  // the picture do their most.
+  static std::vector<std::string> longList(int count) {
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) list.push_back(std::to_string(1000 + i) + "x701");
+    return list;
+  }
+
+  // The list set to the first count - 1 of longList(count) as if added one
+  // by one, and shown, untimed; then the last one added as a person does.
+  std::string addOne(int count) {
+    if (count < 1) return "error: add needs a count of at least 1";
+    state.scernList = longList(count);
+    state.scernList.pop_back();
+    controller.reRaw();
+    controller.showModes();
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    field("xx")->setText(QString::number(1000 + count - 1));
+    field("yy")->setText(QStringLiteral("701"));
+    button("addScernBtn")->click();
+    QApplication::processEvents();
+    const double seconds = secondsSince(start);
+    if (static_cast<int>(state.scernList.size()) != count || alerts.messages != 0) {
+      return "error: the add did not list entry " + std::to_string(count);
+    }
+    return number(seconds);
+  }
+
+  // The floor of adding: the list rendered once into the log field, as the
+  // window must show it, with the repaint.
+  std::string addFloor(int count) {
+    const std::vector<std::string> list = longList(count);
+    controller.osInfo.setStringValue("");
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    controller.osInfo.setStringValue(crispen::resolutions::renderedList(list));
+    QApplication::processEvents();
+    return number(secondsSince(start));
+  }
+
   // Lists `count` resolutions the way a person does, then presses the HiDPI
   // button; the press alone is timed.
   std::string press(int count) {
@@ -551,6 +601,8 @@ struct FlowBench {
     }
     alerts.confirmations = 0;
     if (kind == "flow") return press(std::atoi(request.c_str() + 5));
+    if (kind == "add") return addOne(count);
+    if (kind == "add-floor") return addFloor(count);
     // The scale-resolution pipeline for one entry, as the flow runs it.
     if (request == "pipeline") {
       return timeBash(crispen::override::entryCommand("1920x1080"));

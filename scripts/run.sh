@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and starts Crispen on a simulated Mac (macsim).
+# Builds the project (into build/, or $CRISPEN_BUILD_DIR) and starts Crispen
+# on a simulated Mac (macsim).
 #
 #   bash scripts/run.sh [--host NAME|FILE] [--walkthrough]
 #   bash scripts/run.sh --list-hosts
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '4,5s/^#  //p' "$0"
+  sed -n '5,6s/^#  //p' "$0"
 }
 
 host=sequoia
@@ -37,8 +38,12 @@ done
 bash scripts/setup.sh
 echo
 
-root=$(pwd -P)
-macsim=$root/build/macsim/macsim
+build=$(cd "${CRISPEN_BUILD_DIR:-build}" && pwd -P)
+macsim=$build/macsim/macsim
+if [[ ! -x $macsim ]]; then
+  echo "run.sh: $build has no macsim; it needs -DCRISPEN_BUILD_APP=ON and -DCRISPEN_BUILD_MACSIM=ON" >&2
+  exit 1
+fi
 if $list; then
   echo "Simulated Macs (macsim/hosts/NAME.host):"
   "$macsim" --list-hosts
@@ -51,7 +56,7 @@ fi
 described=$("$macsim" --host "$host" --describe)
 name=$(basename "$host")
 name=${name%.host}
-state=$root/build/macsim/state/$name
+state=$build/macsim/state/$name
 
 echo "Simulated Mac: $described"
 echo "  (another: bash scripts/run.sh --host NAME; the hosts: bash scripts/run.sh --list-hosts)"
@@ -61,7 +66,7 @@ echo
 if ! $walkthrough && [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   echo "Opening the Crispen window. When Crispen asks for administrator rights, a small"
   echo "dialog shows the command: OK runs it, Cancel refuses it (no password is asked)."
-  exec "$macsim" --host "$host" --state "$state" -- "$root/build/src/app/crispen"
+  exec "$macsim" --host "$host" --state "$state" -- "$build/src/app/crispen"
 fi
 
 shot=/tmp/crispen-window.png
@@ -74,7 +79,7 @@ echo "simulated Mac's tools report errors (such as an unset preference) on stand
 echo "as on a Mac."
 echo
 "$macsim" --host "$host" --state "$state" --answer allow -- \
-  /usr/bin/env QT_QPA_PLATFORM=offscreen "$root/build/tests/driver/crispen_drive" --walkthrough \
+  /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --walkthrough \
   "shot:$shot"
 echo
 echo "Screenshot of the window: $state$shot"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then
-# configures and builds it into build/ (or $CRISPEN_BUILD_DIR). Arguments go
-# to cmake. Used by run.sh, test.sh and bench.sh.
+# configures and builds it into build/ (or $CRISPEN_BUILD_DIR) with
+# $CRISPEN_BUILD_TYPE (RelWithDebInfo) and $CRISPEN_JOBS parallel jobs (one
+# per processor). Arguments go to cmake; --packages-only as the only
+# argument installs the packages and stops. Used by run.sh, test.sh and
+# bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +34,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+[[ ${1:-} == --packages-only ]] && exit 0
+
 build_type=${CRISPEN_BUILD_TYPE:-RelWithDebInfo}
 build_dir=${CRISPEN_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"${CRISPEN_JOBS:-$(nproc)}"

@@ -6,10 +6,12 @@
 #include "displays/discovery.h"
 #include "displays/edid.h"
 #include "displays/picker.h"
+#include "override/install_plan.h"
 #include "override/override_texts.h"
 #include "resolutions/mode_checks.h"
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
+#include "status/probe.h"
 
 namespace crispen::app {
 namespace {
@@ -22,9 +24,24 @@ bool sameDisplay(const displays::Display& a, const displays::Display& b) {
 
 constexpr std::size_t kShownHints = 4;
 
-resolutions::ModeDisplay modeDisplayOf(const displays::Display* d) {
-  if (d == nullptr) return {};
-  return {d->name, d->native, d->kind == displays::MacKind::appleSilicon};
+resolutions::ChipLimit limitOf(const displays::Display& d) {
+  return {d.maxBackingWidth, d.maxBackingPixels};
+}
+
+resolutions::ModeDisplay modeDisplayOf(const displays::Display* d, const std::string& osVersion) {
+  resolutions::ModeDisplay display;
+  if (const auto version = override::parseVersion(osVersion)) display.systemMajor = version->major;
+  if (d == nullptr) return display;
+  display.name = d->name;
+  display.native = d->native;
+  display.appleSilicon = d->kind == displays::MacKind::appleSilicon;
+  display.limit = limitOf(*d);
+  display.maxRefreshHz = d->maxRefreshHz;
+  return display;
+}
+
+std::vector<resolutions::Preset> presetsOf(const displays::Display& d) {
+  return resolutions::presetsFor(d.native, d.kind == displays::MacKind::appleSilicon, limitOf(d));
 }
 
 }  // namespace
@@ -93,6 +110,14 @@ void ViewController::showTarget() {
                                   : std::string(override::kStepsAppleSilicon);
     if (steps != shown) osInfo.setStringValue(steps);
   }
+  // SIP on is a fault only where the install needs it off; elsewhere the
+  // light states it as a fact, and the way to turn it off is not offered.
+  if (!state_.sipStat && !plan.sipMustBeDisabled) {
+    sipStatusLab.setStringValue(status::kSipOnNotNeeded);
+    sipStatusLab.setTextColor(Color::green);
+    sipImgBtn.setImage(Image::named(status::kGreen));
+    sipOpenBtn.setHidden(true);
+  }
   updateRestoreButton();
 }
 
@@ -106,6 +131,8 @@ const displays::Display* ViewController::chosenDisplay() const {
 }
 
 void ViewController::choose(std::size_t index) {
+  // What was installed for another display is not this one's.
+  if (chosen_ != index) lastListed_.clear();
   chosen_ = index;
   const displays::Display& d = displays_[index];
   displayPicker.selectItem(static_cast<int>(index));
@@ -116,10 +143,7 @@ void ViewController::choose(std::size_t index) {
   state_.IODisplayEDID = displays::bytesToHex(d.edid);
 
   std::vector<std::string> labels{resolutions::kPresetPrompt};
-  for (const resolutions::Preset& p :
-       resolutions::presetsFor(d.native, d.kind == displays::MacKind::appleSilicon)) {
-    labels.push_back(p.label);
-  }
+  for (const resolutions::Preset& p : presetsOf(d)) labels.push_back(p.label);
   presetPicker.setItems(labels);
   presetPicker.setEnabled(labels.size() > 1);
   showTarget();
@@ -129,8 +153,7 @@ void ViewController::choose(std::size_t index) {
 void ViewController::presetChosen(int index) {
   const displays::Display* d = chosenDisplay();
   if (d == nullptr || index <= 0) return;
-  const std::vector<resolutions::Preset> presets =
-      resolutions::presetsFor(d->native, d->kind == displays::MacKind::appleSilicon);
+  const std::vector<resolutions::Preset> presets = presetsOf(*d);
   const auto at = static_cast<std::size_t>(index - 1);
   if (at >= presets.size()) return;
   xx.setStringValue(std::to_string(presets[at].backing.width));
@@ -140,15 +163,30 @@ void ViewController::presetChosen(int index) {
 }
 
 void ViewController::showModes() {
-  const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay());
+  const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay(), state_.osVersion);
   // A handful of sentences under the fields; the picture marks every mode.
-  const std::string hints = resolutions::limitedHints(
-      resolutions::hintText(state_.scernList, xx.stringValue(), yy.stringValue(), display),
-      kShownHints);
-  modeHint.setStringValue(hints);
-  modeHint.setHidden(hints.empty());
-  modeHint.fitWindowToText();
-  modePicture.setModel(pictureModelFor(state_.scernList, display));
+  const std::string hints = resolutions::shownHintText(state_.scernList, xx.stringValue(),
+                                                       yy.stringValue(), display, kShownHints);
+  // Unchanged text (typing in a field mostly changes nothing here) is not
+  // laid out and measured again.
+  if (hints != modeHint.stringValue()) {
+    modeHint.setStringValue(hints);
+    modeHint.setAccessibleDescription(hints);
+    modeHint.setHidden(hints.empty());
+    modeHint.fitWindowToText();
+  }
+  // The list is emptied only by removing its last entry, which forgets what
+  // was installed, or by a successful install: the picture then keeps
+  // showing what was just installed, as the log does, until the list or the
+  // display changes.
+  if (!state_.scernList.empty()) {
+    lastListed_ = state_.scernList;
+    modePicture.setModel(pictureModelFor(state_.scernList, display));
+  } else {
+    ModePictureModel model = pictureModelFor(lastListed_, display);
+    model.installed = !lastListed_.empty();
+    modePicture.setModel(model);
+  }
 }
 
 }  // namespace crispen::app

@@ -1,3 +1,4 @@
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/view_controller.h"
@@ -18,6 +19,16 @@ bool ViewController::checkNumber(const std::string& string) const {
 
 namespace {
 
+// Empties both size fields. Each field's change would repaint the hints and
+// the picture from the whole list; the caller does that once instead, so
+// their signals are held meanwhile.
+void clearFields(TextField& width, TextField& height) {
+  const QSignalBlocker quietWidth(width.widget());
+  const QSignalBlocker quietHeight(height.widget());
+  width.setStringValue("");
+  height.setStringValue("");
+}
+
 // The checks adding and removing share, in the order that decides which
 // alert the user sees: emptiness before digits. Null when both fields pass.
 const char* typedProblem(const std::string& width, const std::string& height) {
@@ -30,28 +41,30 @@ const char* typedProblem(const std::string& width, const std::string& height) {
 }  // namespace
 
 // The order of the checks decides which alert the user sees: emptiness
-// before digits, width before height, the size bound before the duplicate
-// test.
+// before digits, width before height, the size bound (zero included) before
+// the duplicate test.
 void ViewController::addResolving() {
   using namespace resolutions;
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
     messageBox(texts::kErrorTitle, problem, texts::kOkButton);
     return;
   }
-  // A dimension past 32 bits would turn into a corrupt entry of the override
-  // file, so it is refused here like any other wrong input.
+  // A side of 0 is no mode and one past 32 bits would turn into a corrupt
+  // entry of the override file, so both are refused like any other wrong
+  // input.
   if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
     messageBox(texts::kErrorTitle, kWrongInput, texts::kOkButton);
     return;
   }
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
-  if (checkScernList(resolution)) {
+  // By value: "01920x001080" is the mode "1920x1080" already is, and would
+  // be a second identical record in the file.
+  if (listsSameMode(state_.scernList, resolution)) {
     messageBox(texts::kErrorTitle, duplicateMessage(resolution), texts::kOkButton);
     return;
   }
   state_.scernList.push_back(resolution);
-  xx.setStringValue("");
-  yy.setStringValue("");
+  clearFields(xx, yy);
   reRaw();
   showModes();
 }
@@ -68,9 +81,10 @@ void ViewController::delBtnAct() {
   if (checkScernList(resolution)) {
     auto& list = state_.scernList;
     list.erase(std::find(list.begin(), list.end(), resolution));
+    // Emptied by hand: nothing is left for the picture to show.
+    if (list.empty()) lastListed_.clear();
     reRaw();
-    xx.setStringValue("");
-    yy.setStringValue("");
+    clearFields(xx, yy);
     showModes();
   } else {
     xx.setStringValue("");

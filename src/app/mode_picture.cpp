@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 #include "resolutions/mode_texts.h"
 
@@ -22,6 +25,7 @@ const QColor kNativeFill(0xE4, 0xEA, 0xF2);
 const QColor kNativeBorder(0x5A, 0x63, 0x70);
 const QColor kModeColor(0x1F, 0x6F, 0xD6);
 const QColor kWarnedColor(0xD9, 0x48, 0x0F);
+const QColor kLimitColor(0xA8, 0x1C, 0x3C);
 
 // The picture is an image to assistive technology, not a client area: the
 // default interface of a plain widget would report Client and users would
@@ -60,7 +64,11 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 ModePictureModel pictureModelFor(const std::vector<std::string>& list,
                                  const resolutions::ModeDisplay& display) {
-  ModePictureModel model{display.name, display.native, {}};
+  ModePictureModel model{display.name, display.native, {}, std::nullopt, false};
+  if (display.appleSilicon && display.limit.maxBackingWidth) {
+    model.limitLooksLikeWidth = *display.limit.maxBackingWidth / 2;
+  }
+  model.modes.reserve(list.size());
   for (const auto& entry : list) {
     const auto backing = r::parseMode(entry);
     if (!backing) continue;
@@ -73,8 +81,12 @@ std::string pictureDescription(const ModePictureModel& model) {
   std::string text = quotedName(model.displayName) + "，";
   text += model.native ? r::kPictureNative + r::sizeText(*model.native) : r::kUnknownNative;
   text += r::kPictureEnd;
+  if (model.limitLooksLikeWidth) {
+    text += r::kPictureLimitHead + std::to_string(*model.limitLooksLikeWidth) +
+            r::kPictureLimitTail + r::kPictureEnd;
+  }
   if (model.modes.empty()) return text + r::kPictureNoModes;
-  text += r::kPictureModesIntro;
+  text += model.installed ? r::kPictureInstalledIntro : r::kPictureModesIntro;
   for (std::size_t i = 0; i < model.modes.size(); ++i) {
     const PictureMode& mode = model.modes[i];
     if (i > 0) text += r::kPictureSeparator;
@@ -162,24 +174,57 @@ void ModePicture::paintEvent(QPaintEvent*) {
     return areaOf(a) > areaOf(b);
   });
   painter.setBrush(Qt::NoBrush);
+  // A long list maps many modes onto the same few pixels: each rectangle is
+  // drawn once, whatever the number of entries behind it.
+  const auto pixelKey = [](const QRectF& r, bool warned) {
+    return std::make_tuple(qRound(r.width() * 2), qRound(r.height() * 2), warned);
+  };
+  std::set<std::tuple<int, int, bool>> drawn;
   for (const PictureMode* mode : order) {
+    const QRectF modeRect = scaled(mode->looksLike);
+    if (!drawn.insert(pixelKey(modeRect, mode->warned)).second) continue;
     QPen pen(mode->warned ? kWarnedColor : kModeColor, mode->warned ? 2.0 : 1.5);
     if (mode->warned) pen.setStyle(Qt::DashLine);
     painter.setPen(pen);
-    painter.drawRect(scaled(mode->looksLike));
+    painter.drawRect(modeRect);
+  }
+
+  std::vector<QRectF> taken = {nativeLabelRect};
+  // The chip's limit: nothing right of the line can be drawn as HiDPI. Past
+  // everything shown it would only shrink the picture, so it is left to the
+  // description then.
+  if (model_.limitLooksLikeWidth && *model_.limitLooksLikeWidth <= maxWidth) {
+    const double x = std::round(origin.x() + *model_.limitLooksLikeWidth * scale) - 0.5;
+    const double top = origin.y();
+    const double bottom = origin.y() + maxHeight * scale;
+    QPen pen(kLimitColor, 1.5);
+    pen.setStyle(Qt::DashDotLine);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+    const QString label = qs(r::kPictureLimitLabel + std::to_string(*model_.limitLooksLikeWidth));
+    const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
+    // Beside the line, inside the picture, at its foot, clear of the
+    // display's own label at the top.
+    double left = x - kLabelPadding - labelSize.width();
+    if (left < area.left()) left = x + kLabelPadding;
+    const QRectF labelRect(left, bottom - kLabelPadding / 2.0 - 2 * labelSize.height(),
+                           labelSize.width(), labelSize.height());
+    painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+    taken.push_back(labelRect);
   }
 
   // Labels sit in each rectangle's bottom-right corner. Modes of nearly the
   // same size would print over each other, so a label that would touch one
   // already drawn is left out; the warned modes' labels are placed first,
   // then from the smallest up, whose corners are the most crowded.
-  std::vector<QRectF> taken = {nativeLabelRect};
   std::stable_sort(order.begin(), order.end(), [&](const PictureMode* a, const PictureMode* b) {
     if (a->warned != b->warned) return a->warned;
     return areaOf(a) < areaOf(b);
   });
+  std::set<std::tuple<int, int, bool>> labelled;
   for (const PictureMode* mode : order) {
     const QRectF modeRect = scaled(mode->looksLike);
+    if (!labelled.insert(pixelKey(modeRect, mode->warned)).second) continue;
     const QString label = qs(r::sizeText(mode->looksLike));
     const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
     const QRectF labelRect(modeRect.right() - kLabelPadding - labelSize.width(),

@@ -1,11 +1,13 @@
 // A small drawing beside the resolution list: the display's native
 // rectangle to scale and the looks-like rectangle of each listed mode over
-// it, the modes the checks warn about drawn dashed in another colour. For a
-// screen reader it is one image whose description says what it shows.
+// it, the modes the checks warn about drawn dashed in another colour, and
+// the chip's limit, where known, as an upright line at its looks-like width.
+// For a screen reader it is one image whose description says what it shows.
 #pragma once
 
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,17 +32,25 @@ struct ModePictureModel {
   std::string displayName;                  // "" when not known
   std::optional<resolutions::Size> native;  // none: the picture says it does not know
   std::vector<PictureMode> modes;           // in list order
+  // The widest looks-like width the chip draws (half its widest backing
+  // size), when known.
+  std::optional<std::uint32_t> limitLooksLikeWidth{};
+  // The modes are the ones just installed (the list itself is empty), not
+  // the list's.
+  bool installed = false;
 };
 
 // The model for `list` on `display`: each entry that parseMode() accepts,
 // with its looks-like size (half the backing size, rounded down) and
-// whether modeHints() warns about it; other entries are left out.
+// whether modeHints() warns about it; other entries are left out. The
+// limit is the display's on Apple Silicon. Not installed.
 ModePictureModel pictureModelFor(const std::vector<std::string>& list,
                                  const resolutions::ModeDisplay& display);
 
 // What the accessible description reads, in Chinese: the display and its
-// native size (or that it is unknown), then each mode with its looks-like
-// and backing sizes, the warned ones marked.
+// native size (or that it is unknown), the chip's limit where known, then
+// each mode with its looks-like and backing sizes, the warned ones marked
+// (introduced as just installed when they are).
 std::string pictureDescription(const ModePictureModel& model);
 
 class ModePicture : public QWidget {

@@ -85,9 +85,9 @@ void ViewController::openHidpiAct() {
         diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
       }
       // The copy and the check keep the failure's own headline.
-      messageBox(o.step == Step::copy || o.step == Step::check ? kInstallFailedTitle
-                                                               : texts::kErrorTitle,
-                 o.body, texts::kOkButton);
+      messageBox(
+          o.step == Step::copy || o.step == Step::check ? kInstallFailedTitle : texts::kErrorTitle,
+          o.body, texts::kOkButton);
       break;
     case OutcomeKind::refused:
       messageBox(texts::kErrorTitle, o.body, texts::kOkButton);

@@ -1,3 +1,5 @@
+#include "override/restore.h"
+
 #include <optional>
 #include <string>
 
@@ -6,7 +8,6 @@
 #include "override/engine.h"
 #include "override/override_file.h"
 #include "override/privileged_sources.h"
-#include "override/restore.h"
 #include "override/safety_texts.h"
 #include "texts/alert_texts.h"
 
@@ -39,8 +40,9 @@ void ViewController::updateRestoreButton() {
   const std::optional<override::DisplayIds> ids = restoreTarget();
   override::Restorer restorer(scripts_, backups_, *this);
   restoreBtn.setEnabled(
-      ids && restorer.inspect(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
-                 .plan.buttonEnabled);
+      ids &&
+      restorer.inspect(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
+          .plan.buttonEnabled);
 }
 
 void ViewController::restoreAct() {
@@ -85,7 +87,8 @@ void ViewController::recoveryAct() {
   std::optional<std::string> backup;
   if (const std::optional<DisplayIds> ids = restoreTarget()) {
     Restorer restorer(scripts_, backups_, *this);
-    const RestoreView v = restorer.inspect(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
+    const RestoreView v =
+        restorer.inspect(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
     installed = v.installedPath;
     // A record that is not ours names no command to run.
     if (v.last && v.plan.action != RestoreAction::recordRejected) backup = v.last->backupPath;

@@ -112,6 +112,10 @@ void TextField::setHidden(bool hidden) {
   if (widget_) widget_->setHidden(hidden);
 }
 
+void TextField::setAccessibleDescription(const std::string& text) {
+  if (widget_) widget_->setAccessibleDescription(q(text));
+}
+
 void TextField::fitWindowToText() {
   auto* label = qobject_cast<QLabel*>(widget_);
   if (!label) return;

@@ -58,6 +58,9 @@ class TextField {
   void setEditable(bool editable);
   void setEnabled(bool enabled);
   void setHidden(bool hidden);
+  // What assistive technology reads beside the field's name: a label whose
+  // name says what it is for ("提示") carries its changing text here.
+  void setAccessibleDescription(const std::string& text);
   // Makes the window taller when the field's wrapped text no longer fits in
   // it (a window keeps its size when a label's text grows).
   void fitWindowToText();

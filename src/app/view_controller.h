@@ -189,6 +189,10 @@ class ViewController : public QObject, private override::EngineObserver {
   // The displays as the picker lists them, and which of them is chosen.
   std::vector<displays::Display> displays_;
   std::optional<std::size_t> chosen_;
+  // The list as the picture last showed it: after an install has emptied
+  // the list, what was installed (removing the last entry and choosing
+  // another display forget it).
+  std::vector<std::string> lastListed_;
   exec::PosixDisk posixDisk_;
   exec::Disk* disk_ = &posixDisk_;
   override::BackupStore backups_{posixDisk_, override::BackupStore::defaultRoot()};

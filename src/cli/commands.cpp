@@ -101,8 +101,14 @@ Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::s
   return {std::nullopt, kExitUsage};
 }
 
-override::InstallPlan planFor(const SystemFacts& facts, const displays::Display* d) {
-  return override::planFor(facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
+// The window's plan: for the chosen display's kind of Mac, else for the
+// processor's.
+override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
+                              const displays::Display* d) {
+  override::InstallPlan plan =
+      override::planFor(facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
+  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
+  return plan;
 }
 
 int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
@@ -115,7 +121,7 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
   for (const displays::Display& d : list) {
-    const std::string path = override::installedFilePath(planFor(facts, &d).overridesFolder,
+    const std::string path = override::installedFilePath(planFor(s, facts, &d).overridesFolder,
                                                          d.vendorId, d.productId);
     entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
   }
@@ -125,7 +131,7 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
 
 int statusCommand(const Invocation& inv, Seams& s) {
   const SystemFacts facts = readSystem(s.shell);
-  const override::InstallPlan plan = planFor(facts, nullptr);
+  const override::InstallPlan plan = planFor(s, facts, nullptr);
   s.out << (inv.json ? statusJson(facts, plan) : statusText(facts, plan));
   return kExitDone;
 }
@@ -152,7 +158,13 @@ const char* displayRefusal(const override::InstallRequest& r) {
 // displays that share its file.
 void warn(Seams& s, const override::InstallRequest& r, const std::vector<displays::Display>& list) {
   const displays::Display& d = *r.display;
-  const resolutions::ModeDisplay shown{d.name, d.native, isAppleSilicon(d)};
+  resolutions::ModeDisplay shown;
+  shown.name = d.name;
+  shown.native = d.native;
+  shown.appleSilicon = isAppleSilicon(d);
+  shown.limit = {d.maxBackingWidth, d.maxBackingPixels};
+  shown.maxRefreshHz = d.maxRefreshHz;
+  if (r.plan.version) shown.systemMajor = r.plan.version->major;
   const std::string hints = resolutions::hintText(r.modes, "", "", shown);
   std::size_t from = 0;
   while (from < hints.size()) {
@@ -207,7 +219,7 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   request.display = chosen.display;
   request.noDisplayBody = safety::kDisplayListUnreadableBody;
   request.modes = modes.list->entries;
-  request.plan = planFor(facts, chosen.display ? &*chosen.display : nullptr);
+  request.plan = planFor(s, facts, chosen.display ? &*chosen.display : nullptr);
   request.sipDisabled = facts.sipDisabled;
   request.displayResolutionEnabled = facts.displayResolutionEnabled;
 
@@ -260,7 +272,7 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
     return report(s.err, safety::kRestoreTitle, safety::kDisplayListUnreadableBody, kExitRefused);
   }
   const displays::Display& d = *chosen.display;
-  const override::InstallPlan plan = planFor(facts, &d);
+  const override::InstallPlan plan = planFor(s, facts, &d);
 
   StreamObserver observer(s.out, s.err, inv.verbose);
   override::Restorer restorer(s.scripts, store, observer);

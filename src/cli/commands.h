@@ -44,6 +44,10 @@ struct Seams {
   std::string backupsRoot;
   // What --version prints after the program's name.
   std::string version;
+  // Where override files go; empty in production: the plan's own folder
+  // for the system. Tests point it into a scratch folder, as the window's
+  // tests point its target folder.
+  std::string overridesFolder;
 };
 
 // Runs the command line `arguments` (argv[1] onwards). Every command but

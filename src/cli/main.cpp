@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
                    std::cout,
                    std::cerr,
                    override::BackupStore::defaultRoot(),
-                   CRISPEN_VERSION};
+                   CRISPEN_VERSION,
+                   {}};
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const int status = cli::runCli(arguments, seams);
   std::cout.flush();

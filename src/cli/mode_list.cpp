@@ -5,6 +5,7 @@
 #include "cli/cli_texts.h"
 #include "exec/text.h"
 #include "resolutions/mode_checks.h"
+#include "resolutions/presets.h"
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
 
@@ -71,11 +72,14 @@ ModeListResult modeList(const std::vector<ModeArgument>& arguments) {
   return {std::move(list), {}};
 }
 
-std::optional<std::string> looksLikeRefusal(displays::Size /*looksLike*/,
-                                            const displays::Display& /*display*/) {
-  // The chip's HiDPI limit as the registry states it is read by discovery
-  // on Apple Silicon; until a display carries it there is nothing to check.
-  return std::nullopt;
+std::optional<std::string> looksLikeRefusal(displays::Size looksLike,
+                                            const displays::Display& display) {
+  // Only a limit the registry states counts; the reported widest width is
+  // a guess and stays a warning.
+  const resolutions::ChipLimit limit{display.maxBackingWidth, display.maxBackingPixels};
+  if (!resolutions::looksLikePastChipLimit(looksLike, limit)) return std::nullopt;
+  const displays::Size backing{2 * looksLike.width, 2 * looksLike.height};
+  return resolutions::chipLimitHint(backing, limit);
 }
 
 }  // namespace crispen::cli

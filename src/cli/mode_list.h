@@ -36,7 +36,9 @@ struct ModeListResult {
 ModeListResult modeList(const std::vector<ModeArgument>& arguments);
 
 // Why `looksLike` cannot be installed for `display` without --force, or
-// none when it can: the chip's known HiDPI limit is the only reason.
+// none when it can: past the chip's HiDPI limit as the registry states it
+// (widest backing size, most backing pixels), the window's sentence for
+// it. `looksLike` is one modeList() accepted (its double fits 32 bits).
 std::optional<std::string> looksLikeRefusal(displays::Size looksLike,
                                             const displays::Display& display);
 

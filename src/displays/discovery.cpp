@@ -22,6 +22,34 @@ std::optional<int> pixelCount(const PlistValue& dict, std::string_view key) {
   return static_cast<int>(*value);
 }
 
+template <typename Unsigned>
+std::optional<Unsigned> positiveValue(const PlistValue* value) {
+  if (value == nullptr || value->kind != PlistValue::Kind::integer || value->unsignedInteger ||
+      value->integer <= 0) {
+    return std::nullopt;
+  }
+  const auto positive = static_cast<std::uint64_t>(value->integer);
+  if (positive > std::numeric_limits<Unsigned>::max()) return std::nullopt;
+  return static_cast<Unsigned>(positive);
+}
+
+// The chip's limit, from the framebuffer's IOMFBMaxSrcPixels: the flat width
+// of M1 to M3, else the first pipe's of M4 and later. A flat width that is
+// there but does not read is not passed over for the per-pipe list: the
+// registry said something, and it was wrong.
+void readChipLimit(const PlistValue& framebuffer, Display* display) {
+  const PlistValue* limits = framebuffer.findDict("IOMFBMaxSrcPixels");
+  if (limits == nullptr) return;
+  if (const PlistValue* flat = limits->find("MaxSrcRectWidth")) {
+    display->maxBackingWidth = positiveValue<std::uint32_t>(flat);
+  } else if (const PlistValue* pipes = limits->findArray("MaxSrcRectWidthForPipe")) {
+    if (!pipes->items.empty()) {
+      display->maxBackingWidth = positiveValue<std::uint32_t>(&pipes->items.front());
+    }
+  }
+  display->maxBackingPixels = positiveValue<std::uint64_t>(limits->find("MaxSrcRectTotal"));
+}
+
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
@@ -129,6 +157,8 @@ std::vector<Display> appleSiliconDisplays(std::string_view ioregAXml) {
     display.serial = serial != nullptr && !isBlank(*serial)
                          ? *serial
                          : serialNumberText(*product, "SerialNumber");
+    readChipLimit(*object, &display);
+    display.maxRefreshHz = positiveValue<std::uint32_t>(attributes->find("MaximumRefreshRate"));
     displays.push_back(std::move(display));
   }
   return displays;

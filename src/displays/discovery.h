@@ -38,6 +38,13 @@ struct Display {
   // What tells this unit from another of the same model; empty when the
   // registry says nothing.
   std::string serial;
+  // What the chip can draw for this display (Apple Silicon only; none on an
+  // Intel Mac and wherever the registry does not say): the widest HiDPI
+  // backing size in pixels and, where given, the most pixels in all.
+  std::optional<std::uint32_t> maxBackingWidth;
+  std::optional<std::uint64_t> maxBackingPixels;
+  // The display's highest refresh rate in hertz, where the registry says.
+  std::optional<std::uint32_t> maxRefreshHz;
 };
 
 // The displays of `ioreg -a -r -d 1 -c IODisplay` on an Intel Mac, in
@@ -62,8 +69,14 @@ std::vector<Display> intelDisplays(std::string_view ioregAXml);
 // NativeFormatHorizontalPixels by NativeFormatVerticalPixels when both are
 // positive; built in when the framebuffer carries BacklightMatching or
 // BLNitsCap; the serial a non-blank AlphanumericSerialNumber, else a
-// nonzero SerialNumber in decimal. No EDID. Empty for text that does not
-// read.
+// nonzero SerialNumber in decimal. No EDID. The chip's limit comes from the
+// framebuffer's IOMFBMaxSrcPixels dict: the widest backing size is its
+// MaxSrcRectWidth, else the first value of its MaxSrcRectWidthForPipe array
+// (the pipe an ordinary external display is driven by); the most pixels its
+// MaxSrcRectTotal. The refresh rate is DisplayAttributes'
+// MaximumRefreshRate. Each of these three is a positive integer that fits
+// its field, or none: a missing, zero, negative or wrong-typed value is not
+// known, never guessed. Empty for text that does not read.
 std::vector<Display> appleSiliconDisplays(std::string_view ioregAXml);
 
 // Lowercase base 16, no prefix, no leading zeros ("0" for zero): how IDs

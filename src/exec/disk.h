@@ -61,7 +61,7 @@ class Disk {
   [[nodiscard]] virtual std::optional<std::string> resolved(const std::string& path) = 0;
 };
 
-class PosixDisk final : public Disk {
+class PosixDisk : public Disk {
  public:
   EntryKind kindOf(const std::string& path) override;
   ReadResult readFile(const std::string& path) override;

@@ -1,16 +1,15 @@
 #include "exec/shell.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
+#include "exec/platform.h"
 #include "exec/text.h"
-
-extern char** environ;
 
 namespace crispen::exec {
 namespace {
@@ -19,7 +18,7 @@ namespace {
 std::vector<std::string> childEnvironment() {
   std::vector<std::string> env;
   bool replaced = false;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+  for (char** e = platform::processEnvironment(); e != nullptr && *e != nullptr; ++e) {
     if (std::strncmp(*e, "PATH=", 5) == 0) {
       if (replaced) continue;  // a duplicate PATH entry would shadow ours
       env.push_back(std::string("PATH=") + kChildPath);
@@ -40,11 +39,78 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
-void closeRetrying(int fd) {
-  // On Linux close() releases the descriptor even when interrupted, so a
-  // retry could close someone else's; one call is right.
-  (void)::close(fd);
+void closeOnce(int fd) {
+  // close() releases the descriptor even when it reports an error (EINTR
+  // included, on Linux and macOS), so a retry could close someone else's;
+  // and there is nothing else to do about a failed close of a pipe end.
+  if (::close(fd) != 0) return;
 }
+
+// A posix_spawn file-actions object, initialised for its whole life.
+class SpawnActions {
+ public:
+  SpawnActions() : initError_(::posix_spawn_file_actions_init(&actions_)) {}
+  ~SpawnActions() {
+    // Destroying fails only for an object that was never initialised, which
+    // this class rules out: a failure here means memory was overwritten.
+    if (initError_ == 0 && ::posix_spawn_file_actions_destroy(&actions_) != 0) std::abort();
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  // 0, or the errno of the failed initialisation (the object is then unusable).
+  int initError() const { return initError_; }
+  posix_spawn_file_actions_t& get() { return actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int initError_;
+};
+
+// A posix_spawn attributes object, initialised for its whole life.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() : initError_(::posix_spawnattr_init(&attributes_)) {}
+  ~SpawnAttributes() {
+    // As for SpawnActions.
+    if (initError_ == 0 && ::posix_spawnattr_destroy(&attributes_) != 0) std::abort();
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  int initError() const { return initError_; }
+  posix_spawnattr_t& get() { return attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  int initError_;
+};
+
+// Starts `shellPath` with `outputFd` as its standard output and only the
+// standard descriptors besides. Returns 0 and sets `pid`, or the errno of
+// the first call that failed, with no child started.
+int startChild(const std::string& shellPath,
+               const std::optional<std::vector<std::string>>& arguments, int outputFd, pid_t& pid) {
+  SpawnActions actions;
+  if (actions.initError() != 0) return actions.initError();
+  SpawnAttributes attributes;
+  if (attributes.initError() != 0) return attributes.initError();
+  // dup2 clears close-on-exec on the copy: the child gets the write end as
+  // its standard output and nowhere else.
+  int error = ::posix_spawn_file_actions_adddup2(&actions.get(), outputFd, STDOUT_FILENO);
+  if (error == 0) error = platform::keepOnlyStandardDescriptors(actions.get(), attributes.get());
+  if (error != 0) return error;
+
+  std::vector<std::string> argv{shellPath};
+  if (arguments) argv.insert(argv.end(), arguments->begin(), arguments->end());
+  std::vector<std::string> env = childEnvironment();
+  std::vector<char*> argvPtrs = pointers(argv);
+  std::vector<char*> envPtrs = pointers(env);
+  return ::posix_spawn(&pid, shellPath.c_str(), &actions.get(), &attributes.get(), argvPtrs.data(),
+                       envPtrs.data());
+}
+
+ShellResult notStarted(int error) { return {127, "", error}; }
 
 }  // namespace
 
@@ -57,46 +123,19 @@ ShellResult Shell::syncShell(const std::string& command) {
 ShellResult PosixShell::syncShell(const std::string& shellPath,
                                   const std::optional<std::vector<std::string>>& arguments) {
   int fds[2];
-  // O_CLOEXEC on both ends: the child gets only the write end, as its
-  // standard output, through dup2 (which clears the flag on the copy), and
-  // no other child started meanwhile inherits either end.
-  if (::pipe2(fds, O_CLOEXEC) != 0) return {127, ""};
+  // Both ends close-on-exec: no other child started meanwhile inherits one.
+  if (const int error = platform::openCloseOnExecPipe(fds); error != 0) return notStarted(error);
   const int readEnd = fds[0];
   const int writeEnd = fds[1];
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, writeEnd, STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Descriptors that this process inherited or opened without close-on-exec
-  // (libraries do) must not reach the child either: only 0, 1 and 2 go.
-#if defined(__APPLE__)
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_CLOEXEC_DEFAULT);
-  posix_spawn_file_actions_addinherit_np(&actions, STDIN_FILENO);
-  posix_spawn_file_actions_addinherit_np(&actions, STDERR_FILENO);
-#else
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-
-  std::vector<std::string> argv{shellPath};
-  if (arguments) argv.insert(argv.end(), arguments->begin(), arguments->end());
-  std::vector<std::string> env = childEnvironment();
-  std::vector<char*> argvPtrs = pointers(argv);
-  std::vector<char*> envPtrs = pointers(env);
-
   pid_t pid = -1;
-  const int spawnError = ::posix_spawn(&pid, shellPath.c_str(), &actions, &attributes,
-                                       argvPtrs.data(), envPtrs.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int spawnError = startChild(shellPath, arguments, writeEnd, pid);
   // From here on only the child (and what it starts) holds the write end, so
   // the read below ends when they have all closed it.
-  closeRetrying(writeEnd);
-
+  closeOnce(writeEnd);
   if (spawnError != 0) {
-    closeRetrying(readEnd);
-    return {127, ""};
+    closeOnce(readEnd);
+    return notStarted(spawnError);
   }
 
   std::string bytes;
@@ -117,7 +156,7 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
   do {
     waited = ::waitpid(pid, &wstatus, 0);
   } while (waited < 0 && errno == EINTR);
-  closeRetrying(readEnd);
+  closeOnce(readEnd);
 
   std::intptr_t status = 127;
   if (waited == pid) {
@@ -127,7 +166,7 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
       status = 128 + WTERMSIG(wstatus);  // as a shell reports it
     }
   }
-  return {status, sanitizeUtf8(bytes)};
+  return {status, sanitizeUtf8(bytes), 0};
 }
 
 }  // namespace crispen::exec

@@ -9,12 +9,19 @@
 namespace crispen::exec {
 
 // What a child process left behind: its exit status and its whole standard
-// output, untrimmed, as UTF-8 (ill-formed bytes become U+FFFD).
+// output, untrimmed, as UTF-8 (ill-formed bytes become U+FFFD). A child that
+// could not be started leaves status 127, no output and, in `spawnError`,
+// the errno of the call that failed (ENOENT for a missing program, EACCES
+// for one that may not be run, ...); it is 0 whenever the child started,
+// whatever its status.
 struct ShellResult {
   std::intptr_t status = 0;
   std::string output;
+  int spawnError = 0;
 
-  bool operator==(const ShellResult& o) const { return status == o.status && output == o.output; }
+  bool operator==(const ShellResult& o) const {
+    return status == o.status && output == o.output && spawnError == o.spawnError;
+  }
 };
 
 // The search path every child gets, whatever the application's own is.
@@ -33,8 +40,9 @@ class Shell {
   // (absent: no arguments at all). The child gets this process's environment
   // with PATH set to kChildPath, its standard output on a pipe that is read
   // to end of file before the child is reaped, and this process's standard
-  // input and error. Never fails: a program that cannot be started gives
-  // status 127 and empty output, as a shell would.
+  // input and error, and no other descriptor of this process. Never fails:
+  // a program that cannot be started gives status 127 and empty output, as
+  // a shell would, with the reason in spawnError.
   virtual ShellResult syncShell(const std::string& shellPath,
                                 const std::optional<std::vector<std::string>>& arguments) = 0;
 

@@ -17,7 +17,8 @@ constexpr unsigned kFileMode = 0600;
 
 }  // namespace
 
-BackupStore::BackupStore(exec::Disk& disk, std::string root) : disk_(&disk), root_(std::move(root)) {}
+BackupStore::BackupStore(exec::Disk& disk, std::string root)
+    : disk_(&disk), root_(std::move(root)) {}
 
 std::string BackupStore::defaultRoot() {
   std::string home;

@@ -183,9 +183,8 @@ Outcome Installer::install(const InstallRequest& r) {
                         safety::kLinkAtTargetHead + p + safety::kLinkAtTargetTail));
     }
   }
-  const InstallScript script =
-      installScript(r.plan, vendorFolder, folder, d.productId,
-                    disk.kindOf(folder) == exec::EntryKind::folder);
+  const InstallScript script = installScript(r.plan, vendorFolder, folder, d.productId,
+                                             disk.kindOf(folder) == exec::EntryKind::folder);
   observer_.diagnose(script.diagnostic);
   out.source = script.source;
 
@@ -236,11 +235,15 @@ Outcome Installer::install(const InstallRequest& r) {
   record.installedCopy = kept.path;
   // Recorded before the copy: a run killed after it leaves a pending record
   // that the next start settles by looking at the disk.
+  const bool hadManifest = disk.kindOf(backups_.manifestPath()) != exec::EntryKind::none;
   if (const int e = backups_.append(record); e != 0) {
     return stop(ended(OutcomeKind::failed, Step::record, safety::kManifestUnwritableBody, e));
   }
   const auto forget = [&] {
-    if (const int e = backups_.dropPending(record.installedPath); e != 0) {
+    // The first record goes with the manifest it made.
+    const int e = hadManifest ? backups_.dropPending(record.installedPath)
+                              : disk.removeAll(backups_.manifestPath());
+    if (e != 0) {
       observer_.diagnose("could not drop the pending record: " + std::to_string(e));
     }
   };
@@ -344,15 +347,15 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   const bool putBack = *v.plan.change == RestoreAction::putBackupBack;
   const bool remount = plan.remountSystemVolume;
   // The installed path is the derived one; the record's was only compared.
-  const std::string source = privilegedSource(
-      putBack ? restoreBackupCommand(*record.backupPath, v.installedPath, remount)
-              : removeInstalledCommand(v.installedPath, remount));
+  const std::string source =
+      privilegedSource(putBack ? restoreBackupCommand(*record.backupPath, v.installedPath, remount)
+                               : removeInstalledCommand(v.installedPath, remount));
   observer_.diagnose(source);
   const exec::ScriptResult ran = scripts_.runAppleScript(source);
   if (!ran.ran()) {
-    Outcome o = ran.cancelled() ? ended(OutcomeKind::cancelled, Step::copy,
-                                        safety::kRestoreCancelledBody)
-                                : ended(OutcomeKind::failed, Step::copy, safety::kRestoreFailedBody);
+    Outcome o = ran.cancelled()
+                    ? ended(OutcomeKind::cancelled, Step::copy, safety::kRestoreCancelledBody)
+                    : ended(OutcomeKind::failed, Step::copy, safety::kRestoreFailedBody);
     o.status = ran.status;
     o.errors = ran.errors;
     o.installedPath = v.installedPath;

@@ -21,5 +21,4 @@ std::string stampTime(std::time_t at);
 // label + id + "  ✌️\n".
 std::string idLine(std::string_view label, std::string_view id);
 
-
 }  // namespace crispen::override

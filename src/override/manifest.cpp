@@ -82,8 +82,9 @@ Manifest parseManifest(std::string_view text) {
   Manifest m;
   const json top = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (top.is_discarded() || !top.is_object() || !top.contains("version") ||
-      !top["version"].is_number_integer() || top["version"].get<std::int64_t>() != kManifestVersion ||
-      !top.contains("installs") || !top["installs"].is_array()) {
+      !top["version"].is_number_integer() ||
+      top["version"].get<std::int64_t>() != kManifestVersion || !top.contains("installs") ||
+      !top["installs"].is_array()) {
     m.damaged = true;
     return m;
   }

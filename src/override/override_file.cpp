@@ -4,6 +4,7 @@
 
 #include "displays/base64.h"
 #include "displays/discovery.h"
+#include "exec/platform.h"
 #include "override/override_texts.h"
 
 namespace crispen::override {

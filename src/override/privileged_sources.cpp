@@ -26,7 +26,8 @@ std::string noLinkedFolders(std::string_view path) {
   std::size_t at = path.find('/', 1);
   while (at != std::string_view::npos) {
     const std::size_t next = path.find('/', at + 1);
-    const std::string_view prefix = path.substr(0, next == std::string_view::npos ? path.size() : next);
+    const std::string_view prefix =
+        path.substr(0, next == std::string_view::npos ? path.size() : next);
     if (!t.empty()) t += kAnd;
     t += "! [ -L " + shellQuoted(prefix) + " ]";
     at = next;
@@ -99,8 +100,8 @@ InstallScript installScript(const InstallPlan& plan, std::string_view vendorFold
     s.diagnostic = s.source;
   } else if (overridesFolderExists) {
     s.diagnostic = copySource(vendorFolder, overridesFolder);
-    s.source = plan.remountSystemVolume ? copySource1015(vendorFolder, overridesFolder)
-                                        : s.diagnostic;
+    s.source =
+        plan.remountSystemVolume ? copySource1015(vendorFolder, overridesFolder) : s.diagnostic;
   } else {
     std::string t = plan.remountSystemVolume ? kRemountSudo : "";
     t += "sudo mkdir -p " + shellQuoted(overridesFolder);

@@ -36,7 +36,8 @@ inline constexpr const char* kDisplayListUnreadableBody =
     "未能读取显示器列表，未做任何改动，请检查显示器连接后重试";
 // Activity log: the install is done but its record could not be updated.
 inline constexpr const char* kRecordNotConfirmedLog =
-    " ✌️ \n注意：安装记录未能更新，下次启动时会按磁盘上的文件补记...";
+    " ✌️ "
+    "\n注意：安装记录未能更新，下次启动时会按磁盘上的文件补记...";
 inline constexpr const char* kDamagedEdidBody =
     "从显示器读取的EDID已损坏，未写入任何文件，请检查显示器连接后重试";
 

@@ -1,14 +1,21 @@
 #include "resolutions/mode_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 
 #include "resolutions/mode_texts.h"
 
 namespace crispen::resolutions {
 
 namespace {
+
+// The refresh rate above which, and the first system on which, HiDPI modes
+// are reported to be offered at 60 Hz only.
+constexpr std::uint32_t kRefreshOfferedHz = 60;
+constexpr std::uint32_t kRefreshFirstSystem = 15;
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,73 +59,173 @@ std::optional<Size> parseMode(std::string_view text) {
 
 Size looksLikeOf(Size backing) { return Size{backing.width / 2, backing.height / 2}; }
 
-std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& display) {
-  std::vector<ModeHint> hints;
-  if (!display.native || display.native->width == 0 || display.native->height == 0) return hints;
-  const auto parsed = parseMode(mode);
-  if (!parsed) return hints;
+std::optional<std::string> chipLimitHint(Size backing, const ChipLimit& limit) {
+  if (!pastChipLimit(backing, limit)) return std::nullopt;
+  std::string text = sizeText(backing) + kLooksLike + halfSizeText(backing);
+  if (limit.maxBackingWidth && backing.width > *limit.maxBackingWidth) {
+    const std::uint32_t w = *limit.maxBackingWidth;
+    return text + kChipWidthHead + std::to_string(w) + kChipWidthMiddle + halfText(w) +
+           kChipWidthTail;
+  }
+  const std::uint64_t pixels = std::uint64_t{backing.width} * backing.height;
+  return text + kChipPixelsHead + std::to_string(*limit.maxBackingPixels) + kChipPixelsMiddle +
+         std::to_string(pixels) + kChipPixelsTail;
+}
 
-  const Size b = *parsed;
+std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
+  if (!display.maxRefreshHz || !display.systemMajor) return std::nullopt;
+  if (*display.maxRefreshHz <= kRefreshOfferedHz || *display.systemMajor < kRefreshFirstSystem) {
+    return std::nullopt;
+  }
+  return ModeHint{HintKind::refreshRate, quotedName(display) + kRefreshMiddle +
+                                             std::to_string(*display.maxRefreshHz) + kRefreshTail};
+}
+
+namespace {
+
+constexpr std::size_t kHintKinds = static_cast<std::size_t>(HintKind::refreshRate) + 1;
+
+bool knowsNative(const ModeDisplay& display) {
+  return display.native && display.native->width != 0 && display.native->height != 0;
+}
+
+// The kinds of hint a backing size gets, in modeHints() order, without a
+// word of text: what a long list is mostly checked with. The native size is
+// known.
+std::vector<HintKind> hintKinds(Size b, const ModeDisplay& display) {
+  std::vector<HintKind> kinds;
   const Size n = *display.native;
   // Every side is below 2^32, so twice a side and any product of two sides
   // fit 64 bits.
   const std::uint64_t bw = b.width, bh = b.height, nw = n.width, nh = n.height;
-  const std::string modeText = sizeText(b);
-  const std::string nativeText = sizeText(n);
-  const std::string name = quotedName(display);
-
   const bool isWorkaround = display.appleSilicon && nh >= 2 && bw == 2 * nw && bh == 2 * nh - 2;
-  if (bw * nh != bh * nw && !isWorkaround) {
-    hints.push_back({HintKind::aspectRatio,
-                     modeText + kAspectMiddle + name + kAspectNative + nativeText + kAspectTail});
-  }
-  if (bw % 2 != 0 || bh % 2 != 0) {
-    hints.push_back({HintKind::notEven, modeText + kOddMiddle + name + kOddTail});
-  }
-  if (!display.appleSilicon) return hints;
-
-  const std::string opening = modeText + kLooksLike + halfSizeText(b);
+  if (bw * nh != bh * nw && !isWorkaround) kinds.push_back(HintKind::aspectRatio);
+  if (bw % 2 != 0 || bh % 2 != 0) kinds.push_back(HintKind::notEven);
+  if (!display.appleSilicon) return kinds;
   if (bw > 2 * nw || bh > 2 * nh) {
-    hints.push_back({HintKind::largerThanNative,
-                     opening + kLargerMiddle + name + kLargerNative + nativeText + kLargerTail});
+    kinds.push_back(HintKind::largerThanNative);
   } else if (bw == 2 * nw && bh == 2 * nh) {
-    std::string text = opening + kEqualMiddle + name + kEqualNative;
-    if (nh >= 2) {
-      // The same work-around presetsFor() offers.
-      const Size looksLike{n.width, n.height - 1};
-      text += sizeText(
-          Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
-      text += kEqualSuggestionOpen + sizeText(looksLike) + kEqualSuggestionClose;
-    }
-    hints.push_back({HintKind::equalsNative, std::move(text)});
+    kinds.push_back(HintKind::equalsNative);
   }
-  if (bw > 2ull * kReportedMaxLooksLikeWidth) {
-    hints.push_back({HintKind::tooWide, opening + kWideMiddle +
-                                            std::to_string(kReportedMaxLooksLikeWidth) + kWideTail +
-                                            name + kWideEnd});
+  const bool limitKnown = display.limit.maxBackingWidth || display.limit.maxBackingPixels;
+  if (limitKnown) {
+    if (pastChipLimit(b, display.limit)) kinds.push_back(HintKind::pastChipLimit);
+  } else if (bw > 2ull * kReportedMaxLooksLikeWidth) {
+    kinds.push_back(HintKind::tooWide);
+  }
+  return kinds;
+}
+
+// The sentence of one kind hintKinds() gave for `b`.
+std::string hintSentence(HintKind kind, Size b, const ModeDisplay& display) {
+  const Size n = *display.native;
+  const std::uint64_t nw = n.width, nh = n.height;
+  const std::string modeText = sizeText(b);
+  const std::string name = quotedName(display);
+  const std::string opening = modeText + kLooksLike + halfSizeText(b);
+  switch (kind) {
+    case HintKind::aspectRatio:
+      return modeText + kAspectMiddle + name + kAspectNative + sizeText(n) + kAspectTail;
+    case HintKind::notEven:
+      return modeText + kOddMiddle + name + kOddTail;
+    case HintKind::largerThanNative:
+      return opening + kLargerMiddle + name + kLargerNative + sizeText(n) + kLargerTail;
+    case HintKind::equalsNative: {
+      std::string text = opening + kEqualMiddle + name + kEqualNative;
+      if (nh >= 2) {
+        // The same work-around presetsFor() offers.
+        const Size looksLike{n.width, n.height - 1};
+        text += sizeText(
+            Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
+        text += kEqualSuggestionOpen + sizeText(looksLike) + kEqualSuggestionClose;
+      }
+      return text;
+    }
+    case HintKind::tooWide:
+      return opening + kWideMiddle + std::to_string(kReportedMaxLooksLikeWidth) + kWideTail + name +
+             kWideEnd;
+    case HintKind::pastChipLimit:
+      return chipLimitHint(b, display.limit).value_or(std::string());
+    case HintKind::refreshRate:
+      break;
+  }
+  return {};
+}
+
+// The list entries, then the typed fields when both are filled.
+template <typename Visit>
+void forEachMode(const std::vector<std::string>& list, std::string_view typedWidth,
+                 std::string_view typedHeight, Visit visit) {
+  for (const auto& mode : list) visit(std::string_view(mode));
+  if (!typedWidth.empty() && !typedHeight.empty()) {
+    visit(std::string(typedWidth) + "x" + std::string(typedHeight));
+  }
+}
+
+}  // namespace
+
+std::vector<ModeHint> modeHints(std::string_view mode, const ModeDisplay& display) {
+  std::vector<ModeHint> hints;
+  if (!knowsNative(display)) return hints;
+  const auto parsed = parseMode(mode);
+  if (!parsed) return hints;
+  for (const HintKind kind : hintKinds(*parsed, display)) {
+    hints.push_back({kind, hintSentence(kind, *parsed, display)});
   }
   return hints;
 }
 
 bool isWarned(std::string_view mode, const ModeDisplay& display) {
-  return !modeHints(mode, display).empty();
+  if (!knowsNative(display)) return false;
+  const auto parsed = parseMode(mode);
+  return parsed && !hintKinds(*parsed, display).empty();
 }
 
 std::string hintText(const std::vector<std::string>& list, std::string_view typedWidth,
                      std::string_view typedHeight, const ModeDisplay& display) {
-  std::vector<std::string> modes(list.begin(), list.end());
-  if (!typedWidth.empty() && !typedHeight.empty()) {
-    modes.push_back(std::string(typedWidth) + "x" + std::string(typedHeight));
+  return shownHintText(list, typedWidth, typedHeight, display, 0);
+}
+
+std::string shownHintText(const std::vector<std::string>& list, std::string_view typedWidth,
+                          std::string_view typedHeight, const ModeDisplay& display,
+                          std::size_t maxLines) {
+  std::vector<std::string> lines;
+  bool anyMode = false;
+  forEachMode(list, typedWidth, typedHeight, [&](std::string_view) { anyMode = true; });
+  if (!anyMode) return {};
+  if (auto hint = refreshRateHint(display)) lines.push_back(std::move(hint->text));
+  const std::size_t fixedLines = lines.size();
+
+  // A sentence is made of the size (as parsed, so "01920x1080" says what
+  // "1920x1080" says), its kind and the display alone: the same size and
+  // kind are the same sentence. Only the lines that can be shown are
+  // written out; the others are counted, so a long list costs what parsing
+  // it does, not what composing thousands of sentences would.
+  std::array<std::unordered_set<std::uint64_t>, kHintKinds> seen;
+  std::size_t total = fixedLines;
+  const std::size_t writable = maxLines == 0 ? SIZE_MAX : maxLines;
+  if (knowsNative(display)) {
+    forEachMode(list, typedWidth, typedHeight, [&](std::string_view mode) {
+      const auto parsed = parseMode(mode);
+      if (!parsed) return;
+      const std::uint64_t size = (std::uint64_t{parsed->width} << 32) | parsed->height;
+      for (const HintKind kind : hintKinds(*parsed, display)) {
+        if (!seen[static_cast<std::size_t>(kind)].insert(size).second) continue;
+        ++total;
+        if (lines.size() < writable) lines.push_back(hintSentence(kind, *parsed, display));
+      }
+    });
   }
-  std::vector<std::string> shown;
   std::string text;
-  for (const auto& mode : modes) {
-    for (auto& hint : modeHints(mode, display)) {
-      if (std::find(shown.begin(), shown.end(), hint.text) != shown.end()) continue;
-      if (!text.empty()) text += '\n';
-      text += hint.text;
-      shown.push_back(std::move(hint.text));
-    }
+  const bool cut = maxLines != 0 && total > maxLines;
+  const std::size_t shown = cut ? maxLines - 1 : lines.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  if (cut) {
+    if (shown > 0) text += '\n';
+    text += kMoreHintsHead + std::to_string(total - shown) + kMoreHintsTail;
   }
   return text;
 }

@@ -39,6 +39,23 @@ inline constexpr const char* kWideTail =
     "（基础款芯片据报告的上限在 2560 到 3840 之间），这个模式在";
 inline constexpr const char* kWideEnd = "上可能不会出现。";
 
+// Past the chip's limit, opened by "<mode> 看起来像 <looks-like>":
+// "：本机芯片的HiDPI上限为 W 像素宽（看起来像 W/2），此模式重启后不会出现。"
+inline constexpr const char* kChipWidthHead = "：本机芯片的HiDPI上限为 ";
+inline constexpr const char* kChipWidthMiddle = " 像素宽（看起来像 ";
+inline constexpr const char* kChipWidthTail = "），此模式重启后不会出现。";
+// The same for the most pixels: "：本机芯片的HiDPI上限为共 P 像素，此模式共 Q
+// 像素，重启后不会出现。"
+inline constexpr const char* kChipPixelsHead = "：本机芯片的HiDPI上限为共 ";
+inline constexpr const char* kChipPixelsMiddle = " 像素，此模式共 ";
+inline constexpr const char* kChipPixelsTail = " 像素，重启后不会出现。";
+
+// The refresh rate: "“<name>”的最高刷新率为 <hz> Hz；…"
+inline constexpr const char* kRefreshMiddle = "的最高刷新率为 ";
+inline constexpr const char* kRefreshTail =
+    " Hz；据报告 macOS 15 及以后的系统可能只在 60 Hz 或关闭 HDR 时提供 HiDPI "
+    "模式，重启后如果找不到新模式，请在显示器设置中把刷新率改为 60 Hz 或关闭 HDR。";
+
 // The mode picture.
 inline constexpr const char* kUnknownNative = "未知原生分辨率";
 inline constexpr const char* kPictureNative = "原生分辨率 ";
@@ -47,6 +64,12 @@ inline constexpr const char* kPictureModesIntro = "列表中的模式：";
 inline constexpr const char* kPictureWarned = "（有提示）";
 inline constexpr const char* kPictureSeparator = "；";
 inline constexpr const char* kPictureEnd = "。";
+// The chip's limit as a line in the picture: "芯片上限 3072" (looks-like
+// width), and in its description: "本机芯片的HiDPI上限为看起来像 3072 像素宽"。
+inline constexpr const char* kPictureLimitLabel = "芯片上限 ";
+inline constexpr const char* kPictureLimitHead = "本机芯片的HiDPI上限为看起来像 ";
+inline constexpr const char* kPictureLimitTail = " 像素宽";
+inline constexpr const char* kPictureInstalledIntro = "刚安装的模式：";
 
 // The last line of a hint cut short: "另有 K 条提示未显示".
 inline constexpr const char* kMoreHintsHead = "另有 ";

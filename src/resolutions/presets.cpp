@@ -23,15 +23,33 @@ constexpr std::uint64_t kMaxField = std::numeric_limits<std::uint32_t>::max();
 
 // The preset looking like `looksLike`, or none when its backing size would
 // not fit a record.
-std::optional<Preset> presetLookingLike(Size looksLike) {
+std::optional<Preset> presetLookingLike(Size looksLike, const ChipLimit& limit) {
   const std::uint64_t bw = 2ull * looksLike.width;
   const std::uint64_t bh = 2ull * looksLike.height;
   if (bw > kMaxField || bh > kMaxField) return std::nullopt;
   const Size backing{static_cast<std::uint32_t>(bw), static_cast<std::uint32_t>(bh)};
-  return Preset{looksLike, backing, presetLabel(looksLike, backing)};
+  const bool past = pastChipLimit(backing, limit);
+  std::string label = presetLabel(looksLike, backing);
+  if (past) label += kPastLimitMark;
+  return Preset{looksLike, backing, std::move(label), past};
+}
+
+bool pastLimit(std::uint64_t width, std::uint64_t height, const ChipLimit& limit) {
+  if (limit.maxBackingWidth && width > *limit.maxBackingWidth) return true;
+  // Sides up to 2^33 could overflow a product; for whole numbers
+  // w × h > P exactly when h > ⌊P / w⌋.
+  return limit.maxBackingPixels && width != 0 && height > *limit.maxBackingPixels / width;
 }
 
 }  // namespace
+
+bool pastChipLimit(Size backing, const ChipLimit& limit) {
+  return pastLimit(backing.width, backing.height, limit);
+}
+
+bool looksLikePastChipLimit(Size looksLike, const ChipLimit& limit) {
+  return pastLimit(2ull * looksLike.width, 2ull * looksLike.height, limit);
+}
 
 std::string sizeText(Size size) {
   return std::to_string(size.width) + "\u00D7" + std::to_string(size.height);
@@ -41,7 +59,8 @@ std::string presetLabel(Size looksLike, Size backing) {
   return "看起来像 " + sizeText(looksLike) + "\uFF08" + sizeText(backing) + "\uFF09";
 }
 
-std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon) {
+std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon,
+                               const ChipLimit& limit) {
   std::vector<Preset> presets;
   if (!native || native->width == 0 || native->height == 0) return presets;
   const Size n = *native;
@@ -62,7 +81,7 @@ std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon) {
       if (n.height < 2) continue;
       looksLike.height = n.height - 1;
     }
-    if (auto preset = presetLookingLike(looksLike)) presets.push_back(std::move(*preset));
+    if (auto preset = presetLookingLike(looksLike, limit)) presets.push_back(std::move(*preset));
   }
   return presets;
 }

@@ -19,17 +19,42 @@ using Size = displays::Size;
 // is not known here, so only this upper figure is used.
 inline constexpr std::uint32_t kReportedMaxLooksLikeWidth = 3840;
 
+// What the display's chip can draw as a HiDPI mode, as the registry states
+// it on Apple Silicon: the widest backing size and, where given, the most
+// backing pixels in all. Either is none when not known, and a limit that is
+// not known is never passed.
+struct ChipLimit {
+  std::optional<std::uint32_t> maxBackingWidth{};
+  std::optional<std::uint64_t> maxBackingPixels{};
+};
+
+// True when the chip cannot draw a HiDPI mode of this backing size: wider
+// than the known widest, or more pixels than the known most.
+bool pastChipLimit(Size backing, const ChipLimit& limit);
+
+// The same for a looks-like size (backing twice as large each way), as the
+// command line takes it.
+bool looksLikePastChipLimit(Size looksLike, const ChipLimit& limit);
+
 // One HiDPI mode: what the desktop looks like and the record the override
 // file holds for it (twice the looks-like size in each direction).
 struct Preset {
   Size looksLike;
   Size backing;
-  std::string label;  // "看起来像 1920×1080（3840×2160）"
+  // "看起来像 1920×1080（3840×2160）", with kPastLimitMark after it when
+  // pastLimit.
+  std::string label;
+  // The chip cannot draw it: listed to be seen, never picked for the user.
+  bool pastLimit = false;
 
   bool operator==(const Preset& o) const {
-    return looksLike == o.looksLike && backing == o.backing && label == o.label;
+    return looksLike == o.looksLike && backing == o.backing && label == o.label &&
+           pastLimit == o.pastLimit;
   }
 };
+
+// What a preset's label ends in when the chip cannot draw it.
+inline constexpr const char* kPastLimitMark = "（超出本机芯片上限）";
 
 // "1920×1080", U+00D7 between the numbers.
 std::string sizeText(Size size);
@@ -55,7 +80,10 @@ std::string presetLabel(Size looksLike, Size backing);
 // the looks-like size, as in every other HiDPI record; 2H − 1 would be a
 // half-pixel looks-like height.
 //
+// Each preset the chip cannot draw by `limit` is kept, marked pastLimit.
+//
 // No native size, or one with a zero side: no presets.
-std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon);
+std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon,
+                               const ChipLimit& limit = {});
 
 }  // namespace crispen::resolutions

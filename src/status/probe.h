@@ -25,6 +25,9 @@ const std::vector<std::string>& displayResolutionArguments();
 // Window texts.
 inline constexpr const char* kSipOff = "已关闭";
 inline constexpr const char* kSipOn = "未关闭";
+// SIP on where the install does not need it off (11 and later): a fact, not
+// a fault.
+inline constexpr const char* kSipOnNotNeeded = "已开启，无需关闭";
 inline constexpr const char* kDrOn = "已开启";
 inline constexpr const char* kDrOff = "未开启";
 inline constexpr const char* kGreen = "green";

@@ -212,5 +212,69 @@ TEST(ModePicture, DescriptionListsTheModesAndFollowsTheDisplay) {
   EXPECT_NE(picture->accessibleDescription().toStdString().find("Color LCD"), std::string::npos);
 }
 
+// A base M1 (6144 wide) with a 4K display on 15.1.
+void answerM1(Harness& h) {
+  h.shell.answerProbe("", "mini\n", "15.1\n", "24B83\n", kSipEnabled, "");
+  h.shell.commands[kIntelRead] = {0, ""};
+  h.shell.commands[kAppleSiliconRead] = {0, fixture("ioreg-a/limit-flat.xml")};
+}
+
+TEST(ChipLimit, PresetsPastItAreMarkedAndTheHintNamesIt) {
+  Harness h;
+  answerM1(h);
+  h.controller.viewDidLoad();
+  const std::vector<std::string> items = itemsOf(h.find<QComboBox>("presetPicker"));
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back(), "看起来像 3840×2159（7680×4318）（超出本机芯片上限）");
+  EXPECT_NE(std::find(items.begin(), items.end(), "看起来像 2560×1440（5120×2880）"), items.end());
+
+  const auto* hint = h.find<QLabel>("modeHint");
+  h.setText("xx", "5120");
+  h.setText("yy", "2880");
+  h.find<QAbstractButton>("addScernBtn")->click();
+  EXPECT_TRUE(hint->isHidden());  // fits, and 60 Hz
+  h.setText("xx", "6400");
+  h.setText("yy", "3600");
+  h.find<QAbstractButton>("addScernBtn")->click();
+  // Listed all the same: a hint never refuses.
+  EXPECT_EQ(h.state.scernList, (std::vector<std::string>{"5120x2880", "6400x3600"}));
+  EXPECT_TRUE(h.alerts.alerts.empty());
+  const std::string sentence =
+      "6400×3600 看起来像 3200×1800：本机芯片的HiDPI上限为 6144 像素宽（看起来像 "
+      "3072），此模式重启后不会出现。";
+  EXPECT_FALSE(hint->isHidden());
+  EXPECT_EQ(hint->text().toStdString(), sentence);
+  // Found by its name, read by its description, which follows the text.
+  EXPECT_EQ(hint->accessibleName().toStdString(), "提示");
+  EXPECT_EQ(hint->accessibleDescription().toStdString(), sentence);
+  h.setText("xx", "6400");
+  h.setText("yy", "3600");
+  h.find<QAbstractButton>("delScernBtn")->click();
+  EXPECT_TRUE(hint->isHidden());
+  EXPECT_EQ(hint->accessibleDescription().toStdString(), "");
+
+  const auto* picture = h.find<app::ModePicture>("modePicture");
+  EXPECT_EQ(picture->model().limitLooksLikeWidth, 3072u);
+  EXPECT_NE(picture->accessibleDescription().toStdString().find(
+                "本机芯片的HiDPI上限为看起来像 3072 像素宽。"),
+            std::string::npos)
+      << picture->accessibleDescription().toStdString();
+}
+
+TEST(ChipLimit, AHighRefreshDisplayOnFifteenGetsOneHintFirst) {
+  Harness h;
+  h.shell.answerProbe("", "mini\n", "15.1\n", "24B83\n", kSipEnabled, "");
+  h.shell.commands[kIntelRead] = {0, ""};
+  h.shell.commands[kAppleSiliconRead] = {0, fixture("ioreg-a/limit-per-pipe.xml")};
+  h.controller.viewDidLoad();
+  const auto* hint = h.find<QLabel>("modeHint");
+  EXPECT_TRUE(hint->isHidden());  // nothing listed or typed yet
+  for (int w = 2000; w < 2010; ++w) h.state.scernList.push_back(std::to_string(w) + "x1800");
+  h.controller.showModes();
+  const std::string text = hint->text().toStdString();
+  EXPECT_EQ(text.rfind("“Limit Test”的最高刷新率为 144 Hz；", 0), 0u) << text;
+  EXPECT_NE(text.find("另有"), std::string::npos) << text;  // cut short, the first line kept
+}
+
 }  // namespace
 }  // namespace crispen::testkit

@@ -4,10 +4,15 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <QAbstractButton>
+#include <QImage>
+#include <QWidget>
 #include <filesystem>
 
+#include "app/mode_picture.h"
 #include "override/install_sources.h"
 #include "override/override_file.h"
+#include "resolutions/mode_texts.h"
 #include "support/doubles.h"
 
 namespace crispen::testkit {
@@ -75,6 +80,92 @@ TEST_F(PlanFlow, AppleSiliconInstallsThePixelDimensionsFileWithSipOnAndNoPrefere
                                       overridesDir.path(), h.state.mkDirPath, 0x2800)));
   // No EDID conversion ran: the Apple Silicon registry has none.
   for (const auto& call : h.shell.calls) EXPECT_NE(call.rfind("printf '%s' ", 0), 0u) << call;
+}
+
+// Pixels of the picture in the colour the listed (unwarned) modes are drawn
+// in.
+int modePixels(QWidget* picture) {
+  QImage image(picture->size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  picture->render(&image);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0x1F, 0x6F, 0xD6);
+  }
+  return count;
+}
+
+TEST_F(PlanFlow, ThePictureShowsTheModesAtEveryStepAndWhatWasInstalledAfterwards) {
+  start("15.1", kSipEnabled, "", fixture("ioreg-a/apple-silicon-laptop.xml"));
+  h.state.scernList.clear();
+  auto* picture = h.find<app::ModePicture>("modePicture");
+  picture->resize(picture->sizeHint());
+  h.controller.showModes();
+  EXPECT_EQ(modePixels(picture), 0);
+  for (const auto& [w, hgt] : {std::pair{"3840", "2160"}, std::pair{"5120", "2880"}}) {
+    h.setText("xx", w);
+    h.setText("yy", hgt);
+    h.find<QAbstractButton>("addScernBtn")->click();
+    EXPECT_GT(modePixels(picture), 100) << w;
+  }
+  const int listed = modePixels(picture);
+
+  h.controller.openHidpiAct();
+  ASSERT_TRUE(h.alerts.alerts.empty()) << h.alerts.alerts[0].messageText;
+  EXPECT_TRUE(h.state.scernList.empty());
+  // Emptied by the install, as ever; the picture still shows what went in.
+  EXPECT_EQ(modePixels(picture), listed);
+  EXPECT_EQ(picture->model().modes.size(), 2u);
+  EXPECT_TRUE(picture->model().installed);
+  const std::string description = picture->accessibleDescription().toStdString();
+  EXPECT_NE(description.find(std::string(resolutions::kPictureInstalledIntro) +
+                             "看起来像 1920×1080（3840×2160）；看起来像 2560×1440（5120×2880）"),
+            std::string::npos)
+      << description;
+
+  // A new list replaces it; emptying that list by hand leaves nothing.
+  h.setText("xx", "2560");
+  h.setText("yy", "1440");
+  h.find<QAbstractButton>("addScernBtn")->click();
+  EXPECT_FALSE(picture->model().installed);
+  ASSERT_EQ(picture->model().modes.size(), 1u);
+  h.setText("xx", "2560");
+  h.setText("yy", "1440");
+  h.find<QAbstractButton>("delScernBtn")->click();
+  EXPECT_TRUE(picture->model().modes.empty());
+  EXPECT_EQ(modePixels(picture), 0);
+}
+
+TEST_F(PlanFlow, SipLeftOnIsAFaultOnlyWhereTheInstallNeedsItOff) {
+  const struct {
+    const char* version;
+    const char* csrutil;
+    bool appleSilicon;
+    const char* text;
+    const char* image;
+    bool guidanceShown;
+  } cases[] = {
+      {"10.14.6", kSipEnabled, false, "未关闭", "red", true},
+      {"10.15.7", kSipEnabled, false, "未关闭", "red", true},
+      {"11.7.10", kSipEnabled, false, "已开启，无需关闭", "green", false},
+      {"15.1", kSipEnabled, true, "已开启，无需关闭", "green", false},
+      {"15.1", kSipDisabled, true, "已关闭", "green", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.csrutil);
+    Harness fresh;
+    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", c.csrutil, "");
+    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
+        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
+    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
+        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
+    fresh.controller.viewDidLoad();
+    EXPECT_EQ(fresh.text("sipStatusLab"), c.text);
+    EXPECT_EQ(fresh.imageOf("sipImgBtn"), c.image);
+    EXPECT_EQ(fresh.hidden("sipOpenBtn"), !c.guidanceShown);
+    const QColor color = fresh.find<QWidget>("sipStatusLab")->palette().color(QPalette::WindowText);
+    EXPECT_EQ(color == QColor(0xd9, 0x30, 0x25), std::string(c.image) == "red");
+  }
 }
 
 TEST_F(PlanFlow, IntelOnElevenKeepsSipButStillAsksForTheDisplayResolutionPreference) {

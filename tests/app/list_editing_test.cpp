@@ -160,8 +160,7 @@ TEST_F(ListEditing, AddRefusesDimensionsPast32Bits) {
 }
 
 TEST_F(ListEditing, BoundIsOnTheValueSoLeadingZerosAndTheMaximumPass) {
-  const std::string zeros(40, '0');
-  addAll({"4294967295x4294967295", "00001920x1080", zeros + "x" + zeros});
+  addAll({"4294967295x4294967295", "00001920x1080", std::string(40, '0') + "1x1"});
 }
 
 TEST_F(ListEditing, BoundCheckComesBeforeTheDuplicateCheck) {
@@ -173,9 +172,32 @@ TEST_F(ListEditing, BoundCheckComesBeforeTheDuplicateCheck) {
   EXPECT_EQ(h.alerts.alerts[0].messageText, kWrong);
 }
 
-TEST_F(ListEditing, TextsAreKeptAsTypedSoLeadingZerosMakeADistinctEntry) {
-  addAll({"1920x1080", "01920x1080", "0x0"});
-  EXPECT_EQ(h.text("osInfo"), expectedRendering({"1920x1080", "01920x1080", "0x0"}));
+TEST_F(ListEditing, ASideOfZeroIsWrongInputAndLeadingZerosNameTheSameMode) {
+  addAll({"01920x1080"});  // kept as typed
+  const std::string log = h.text("osInfo");
+  const struct {
+    std::string w, hgt, message;
+  } cases[] = {
+      {"0", "0", kWrong},
+      {"000", "1080", kWrong},
+      {"1920", std::string(40, '0'), kWrong},
+      {"1920", "1080", " 1920x1080 已存在"},
+      {"001920", "001080", " 001920x001080 已存在"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w + "|" + c.hgt);
+    h.alerts.alerts.clear();
+    add(c.w, c.hgt);
+    ASSERT_EQ(h.alerts.alerts.size(), 1u);
+    EXPECT_EQ(h.alerts.alerts[0], (Alert{kTitle, c.message, kOk}));
+    EXPECT_EQ(h.state.scernList, Strings{"01920x1080"});
+    EXPECT_EQ(h.text("xx"), c.w);
+    EXPECT_EQ(h.text("osInfo"), log);
+  }
+  h.alerts.alerts.clear();
+  add("1920", "10800");
+  EXPECT_TRUE(h.alerts.alerts.empty());
+  EXPECT_EQ(h.text("osInfo"), expectedRendering({"01920x1080", "1920x10800"}));
 }
 
 TEST_F(ListEditing, RemovingAMiddleEntryKeepsTheOthersInOrder) {

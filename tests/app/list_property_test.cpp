@@ -63,10 +63,21 @@ bool allDigits(const std::string& s) {
   return true;
 }
 
-bool within32Bits(const std::string& digits) {
+// A side a mode can have: 1 to 2^32 - 1.
+bool usableSide(const std::string& digits) {
   std::uint64_t v = 0;
   for (char c : digits) v = std::min<std::uint64_t>(v * 10 + (c - '0'), 1ull << 40);
-  return v <= 0xFFFFFFFFull;
+  return v >= 1 && v <= 0xFFFFFFFFull;
+}
+
+// An entry by value: "01920x001080" is "1920x1080".
+std::string byValue(const std::string& entry) {
+  const auto x = entry.find('x');
+  const auto strip = [](const std::string& d) {
+    const auto first = d.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : d.substr(first);
+  };
+  return strip(entry.substr(0, x)) + "x" + strip(entry.substr(x + 1));
 }
 
 bool wellFormed(const std::string& entry) {
@@ -91,14 +102,18 @@ TEST(ListProperty, RandomEditsKeepTheListsRules) {
     // What the model says should happen.
     const std::string r = w + "x" + hgt;
     const bool listed = std::find(model.begin(), model.end(), r) != model.end();
+    const bool sameModeListed = allDigits(w) && allDigits(hgt) && !w.empty() && !hgt.empty() &&
+                                std::any_of(model.begin(), model.end(), [&](const std::string& e) {
+                                  return byValue(e) == byValue(r);
+                                });
     std::optional<std::string> alert;
     if (w.empty() || hgt.empty()) {
       alert = "请输入完整的分辨率";
     } else if (!allDigits(w) || !allDigits(hgt)) {
       alert = "输入了错误的分辨率\n 请检查后重试";
-    } else if (adding && (!within32Bits(w) || !within32Bits(hgt))) {
+    } else if (adding && (!usableSide(w) || !usableSide(hgt))) {
       alert = "输入了错误的分辨率\n 请检查后重试";
-    } else if (adding && listed) {
+    } else if (adding && sameModeListed) {
       alert = " " + r + " 已存在";
     }
 
@@ -144,7 +159,9 @@ TEST(ListProperty, RandomEditsKeepTheListsRules) {
     ASSERT_EQ(out, "");
     ASSERT_EQ(h.state.scernList, model);
     ASSERT_EQ(h.text("osInfo"), expectedRendering(model));
-    ASSERT_EQ(std::set<std::string>(model.begin(), model.end()).size(), model.size());
+    std::set<std::string> modes;
+    for (const auto& entry : model) modes.insert(byValue(entry));
+    ASSERT_EQ(modes.size(), model.size());
     for (const auto& entry : h.state.scernList) ASSERT_TRUE(wellFormed(entry)) << entry;
   }
 

@@ -6,7 +6,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "resolutions/mode_texts.h"
 
@@ -101,6 +103,51 @@ TEST(ModePicture, WarnedModesLookDifferent) {
   for (int y = 0; y < plain.height(); ++y)
     for (int x = 0; x < plain.width(); ++x) differing += plain.pixel(x, y) != flagged.pixel(x, y);
   EXPECT_GT(differing, 50);
+}
+
+int pixelsOf(const QImage& image, QRgb color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == color;
+  return count;
+}
+
+TEST(ModePicture, TheChipLimitIsAnUprightLineWithItsLabelAndNamedInTheDescription) {
+  const QRgb limitColor = qRgb(0xA8, 0x1C, 0x3C);
+  ModePictureModel model{"LG 4K", r::Size{3840, 2160}, {{{2560, 1440}, "5120x2880", false}}};
+  EXPECT_EQ(pixelsOf(rendered(model), limitColor), 0);
+
+  model.limitLooksLikeWidth = 3072;
+  const QImage image = rendered(model);
+  // A line the picture's height tall, in the column 3072/3840 of the way in.
+  std::vector<int> columns(image.width(), 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) columns[x] += image.pixel(x, y) == limitColor;
+  const int line = int(std::max_element(columns.begin(), columns.end()) - columns.begin());
+  EXPECT_GT(columns[line], image.height() / 3);
+  const double nativeWidth = std::min(208.0, 128.0 * 16 / 9);  // the scaled native width
+  const double expected = (image.width() - nativeWidth) / 2 + nativeWidth * 3072 / 3840;
+  EXPECT_NEAR(line, expected, 3);
+  // The label's glyphs add ink off the line.
+  EXPECT_GT(pixelsOf(image, limitColor) - columns[line], 10);
+
+  ModePicture picture;
+  picture.setModel(model);
+  EXPECT_THAT(description(picture), HasSubstr("本机芯片的HiDPI上限为看起来像 3072 像素宽。"));
+
+  // Past everything shown: no line, the description still says it.
+  model.limitLooksLikeWidth = 5000;
+  EXPECT_EQ(pixelsOf(rendered(model), limitColor), 0);
+}
+
+TEST(ModePicture, TenThousandModesAreAllInTheModelAndPainted) {
+  std::vector<std::string> list;
+  for (int i = 0; i < 10000; ++i) list.push_back(std::to_string(1000 + i) + "x700");
+  const r::ModeDisplay display{"D", r::Size{3840, 2160}, true};
+  const ModePictureModel model = pictureModelFor(list, display);
+  ASSERT_EQ(model.modes.size(), list.size());
+  const QImage image = rendered(model);
+  EXPECT_GT(pixelsOf(image, qRgb(0x1F, 0x6F, 0xD6)) + pixelsOf(image, qRgb(0xD9, 0x48, 0x0F)), 100);
 }
 
 }  // namespace

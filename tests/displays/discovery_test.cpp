@@ -125,6 +125,53 @@ TEST(AppleSiliconDisplays, WrongTypesCountAsMissing) {
             }));
 }
 
+// What the chip can draw, one line per framebuffer: ProductID, widest
+// backing size, most pixels, refresh rate; "-" for not known.
+std::vector<std::string> limits(const std::vector<Display>& displays) {
+  const auto text = [](const auto& value) {
+    return value ? std::to_string(*value) : std::string("-");
+  };
+  std::vector<std::string> out;
+  for (const Display& d : displays) {
+    out.push_back(std::to_string(d.productId) + " " + text(d.maxBackingWidth) + " " +
+                  text(d.maxBackingPixels) + " " + text(d.maxRefreshHz));
+  }
+  return out;
+}
+
+TEST(AppleSiliconDisplays, ChipLimitAndRefreshRateAreReadOrLeftUnknown) {
+  const struct {
+    const char* file;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"limit-flat.xml", {"1 6144 21233664 60"}},
+      // The first pipe is the one an ordinary external display is driven by.
+      {"limit-per-pipe.xml", {"2 6720 - 144"}},
+      {"limit-missing.xml", {"3 - - -"}},
+      {"limit-wrong-types.xml",
+       {
+           "10 - - -",  // texts, and a real refresh rate
+           "11 - - -",  // IOMFBMaxSrcPixels an array, refresh rate a text
+           "12 - - -",  // a flat zero is not passed over for the pipe list
+           "13 - - -",  // negative
+           "14 - - -",  // pipe list an integer, refresh rate past 32 bits
+           "15 - - -",  // empty pipe list, refresh rate a boolean
+           "16 - - -",  // the first pipe a text: the second is not taken instead
+           "17 - - -",  // a width past 32 bits
+       }},
+      // Before the limit was read: no key, nothing invented.
+      {"apple-silicon-laptop.xml", {"41227 - - 120", "10240 - - 144", "16881 - - 60"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(limits(appleSiliconDisplays(fixture(c.file))), c.expected) << c.file;
+  }
+}
+
+TEST(IntelDisplays, KnowNoChipLimitOrRefreshRate) {
+  EXPECT_EQ(limits(intelDisplays(fixture("intel-builtin-and-external.xml"))),
+            (std::vector<std::string>{"49414 - - -", "16566 - - -"}));
+}
+
 TEST(Discovery, UnreadableOrEmptyListingsAndTheOtherMacsListingGiveNoDisplays) {
   const std::vector<std::pair<const char*, std::string>> listings = {
       {"empty output", ""},

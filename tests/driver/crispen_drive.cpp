@@ -285,18 +285,21 @@ std::vector<std::string> walkthroughSteps(const crispen::app::ViewController& c)
   const crispen::displays::Display* d = c.displays().empty() ? nullptr : &c.displays()[0];
   if (d != nullptr && d->kind == crispen::displays::MacKind::appleSilicon) {
     // The modes that look like 1920 and 2560 wide where the display has
-    // them, else its two largest.
-    const auto presets = crispen::resolutions::presetsFor(d->native, true);
-    std::vector<std::size_t> picked;
+    // them, else its two largest; never one the chip cannot draw (the
+    // picker lists those marked, for the user to see, not to be given).
+    const auto presets = crispen::resolutions::presetsFor(
+        d->native, true, {d->maxBackingWidth, d->maxBackingPixels});
+    std::vector<std::size_t> drawable;
     for (std::size_t i = 0; i < presets.size(); ++i) {
+      if (!presets[i].pastLimit) drawable.push_back(i);
+    }
+    std::vector<std::size_t> picked;
+    for (std::size_t i : drawable) {
       const auto w = presets[i].looksLike.width;
       if (w == 1920 || w == 2560) picked.push_back(i);
     }
     if (picked.size() < 2) {
-      picked.clear();
-      for (std::size_t i = presets.size() >= 2 ? presets.size() - 2 : 0; i < presets.size(); ++i) {
-        picked.push_back(i);
-      }
+      picked.assign(drawable.size() >= 2 ? drawable.end() - 2 : drawable.begin(), drawable.end());
     }
     for (std::size_t i : picked) {
       steps.push_back("choose:常用分辨率=" + presets[i].label);
@@ -317,8 +320,8 @@ void printWalkthroughEnd(Driver& d) {
   say("== Activity log (osInfo) ==");
   say(d.text("osInfo"));
   say("");
-  const std::string installed = d.lastPressFile().empty() ? std::string()
-                                                           : d.controller.lastPress().installedPath;
+  const std::string installed =
+      d.lastPressFile().empty() ? std::string() : d.controller.lastPress().installedPath;
   std::ifstream in(installed, std::ios::binary);
   if (!installed.empty() && in) {
     std::ostringstream content;

@@ -26,8 +26,41 @@ TEST(OsascriptRunner, HandsTheSourceToOsascriptAsOneArgument) {
       "do shell script \"echo $(id) `id` 'x' ; true\" with administrator privileges\n-- end";
   EXPECT_TRUE(runner.executeAppleScript(source));
   ASSERT_EQ(shell.runs.size(), 1u);
-  EXPECT_EQ(shell.runs[0].first, "/usr/bin/osascript");
-  EXPECT_EQ(shell.runs[0].second, (std::vector<std::string>{"-e", source}));
+  // bash only points osascript's standard error at the pipe; the source is
+  // its positional parameter, never part of the command text.
+  EXPECT_EQ(shell.runs[0].first, "/bin/bash");
+  EXPECT_EQ(
+      shell.runs[0].second,
+      (std::vector<std::string>{"-c", "exec 2>&1 >/dev/null; exec /usr/bin/osascript -e \"$1\"",
+                                "osascript", source}));
+}
+
+TEST(OsascriptRunner, ThePositionalSourceStaysData) {
+  PosixShell shell;
+  const std::string source = "\"; touch /tmp/crispen-pwned; \" $(id) `id` '";
+  const ShellResult r = shell.syncShell(
+      "/bin/bash", std::vector<std::string>{"-c", "exec 2>&1 >/dev/null; printf '%s' \"$1\" >&2",
+                                            "osascript", source});
+  EXPECT_EQ(r.output, source);
+}
+
+TEST(OsascriptRunner, TellsACancelledPromptFromAFailure) {
+  const std::vector<std::tuple<std::intptr_t, std::string, bool, bool>> cases = {
+      {0, "", true, false},
+      {1, "0:76: execution error: User canceled. (-128)\n", false, true},
+      {1, "0:5: execution error: cp: /x: Read-only file system (1)\n", false, false},
+      {127, "", false, false},
+  };
+  for (const auto& [status, errors, ran, cancelled] : cases) {
+    RecordingShell shell;
+    shell.status = status;
+    shell.output = errors;
+    OsascriptRunner runner(shell);
+    const ScriptResult r = runner.runAppleScript("do shell script \"true\"");
+    EXPECT_EQ(r.ran(), ran) << errors;
+    EXPECT_EQ(r.cancelled(), cancelled) << errors;
+    EXPECT_EQ(r.errors, errors);
+  }
 }
 
 TEST(OsascriptRunner, TrueExactlyWhenOsascriptExitsWithZero) {

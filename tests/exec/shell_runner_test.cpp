@@ -1,13 +1,17 @@
 // The shell runner against the real /bin/bash and real child processes.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 
 #include "exec/shell.h"
+#include "support/core_support.h"
 
 namespace crispen::exec {
 namespace {
@@ -103,12 +107,40 @@ TEST(ShellRunner, AbsentArgumentsAndEmptyListBothGiveNoArguments) {
   ::rmdir(dir);
 }
 
-TEST(ShellRunner, ProgramThatCannotStartGives127AndNoOutput) {
+TEST(ShellRunner, ProgramThatCannotStartGives127NoOutputAndTheReason) {
   PosixShell shell;
-  EXPECT_EQ(shell.syncShell("/no/such/program", std::nullopt), (ShellResult{127, ""}));
-  EXPECT_EQ(shell.syncShell("/etc/hostname", std::nullopt),
-            (ShellResult{127, ""}));  // not executable
-  EXPECT_EQ(shell.syncShell("no-such-command-anywhere"), (ShellResult{127, ""}));
+  testkit::ScratchFolder folder;
+  const std::string notExecutable = folder.path() + "/plain";
+  const std::string noFormat = folder.path() + "/no-format";  // executable, but no #! line
+  testkit::writeFile(notExecutable, "echo no\n");
+  testkit::writeFile(noFormat, "echo no\n");
+  ASSERT_EQ(::chmod(notExecutable.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(noFormat.c_str(), 0755), 0);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{"/no/such/program", ENOENT}, {notExecutable, EACCES}, {noFormat, ENOEXEC}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell.syncShell(c.path, std::nullopt), (ShellResult{127, "", c.error})) << c.path;
+  }
+  // bash itself started: its 127 is a status like any other.
+  EXPECT_EQ(shell.syncShell("no-such-command-anywhere"), (ShellResult{127, "", 0}));
+}
+
+TEST(ShellRunner, NoDescriptorLeftForThePipeGives127AndTheReason) {
+  PosixShell shell;
+  // The lowest free descriptor becomes the limit: the pipe cannot be made.
+  const int lowestFree = ::dup(STDIN_FILENO);
+  ASSERT_GE(lowestFree, 0);
+  ASSERT_EQ(::close(lowestFree), 0);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+  rlimit exhausted = previous;
+  exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+  const ShellResult r = shell.syncShell("echo unreachable");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+  EXPECT_EQ(r, (ShellResult{127, "", EMFILE}));
 }
 
 TEST(ShellRunner, WaitsForABackgroundProcessThatHoldsThePipe) {

@@ -24,13 +24,16 @@ const std::string kElement2560 =
 const std::string kElement1280 =
     "         <data>\n         AAAFAAAAAyAAAAABACAAAA==\n         </data>\n";
 
-TEST(DisplayId, AcceptsOneRunOfDigitsThatFitsIn32Bits) {
+TEST(DisplayId, AcceptsOneRunOfDigitsThatFitsIn16Bits) {
   const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> cases = {
       {"1552", 1552u},
       {"0", 0u},
       {"0001552", 1552u},
-      {"4294967295", 4294967295u},
-      {"4294967296", std::nullopt},
+      {"65535", 65535u},
+      // An override name holds 16 bits: 70000 would name DisplayVendorID-11170.
+      {"65536", std::nullopt},
+      {"70000", std::nullopt},
+      {"4294967295", std::nullopt},
       {"99999999999999999999999", std::nullopt},
       {"", std::nullopt},
       {"1552\n4268", std::nullopt},
@@ -104,64 +107,6 @@ TEST(OverrideFileText, EmptyEdidAndEmptyListLeaveTheTagsAdjacent) {
   const std::string text = override::fileText("0", "0", "", {});
   EXPECT_NE(text.find("     <data>\n     </data>\n"), std::string::npos);
   EXPECT_NE(text.find("     <array>\n     </array>\n"), std::string::npos);
-}
-
-TEST(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
-  ScratchFolder dir;
-  const std::string target = dir.path() + "/DisplayProductID-a0";
-  ASSERT_TRUE(override::writeFileAtomically(target, "first"));
-  ASSERT_TRUE(override::writeFileAtomically(target, "second ✌️"));
-  EXPECT_EQ(readFile(target), "second ✌️");
-  // The copy keeps the mode; the installed file must be readable by all.
-  EXPECT_EQ(modeOf(target), 0644);
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"DisplayProductID-a0"});
-}
-
-TEST(AtomicWrite, FailsWithoutTouchingTheTarget) {
-  ScratchFolder dir;
-  EXPECT_FALSE(override::writeFileAtomically(dir.path() + "/missing/file", "x"));
-
-  const std::string target = dir.path() + "/file";
-  writeFile(target, "old");
-  {
-    FileSizeLimit limit(16);
-    EXPECT_FALSE(override::writeFileAtomically(target, std::string(4096, 'x')));
-  }
-  EXPECT_EQ(readFile(target), "old");
-  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"file"});
-}
-
-TEST(OverrideFolders, PrivateFolderIsFreshAndOwnerOnly) {
-  const auto a = override::makePrivateFolder();
-  const auto b = override::makePrivateFolder();
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(*a, *b);
-  for (const auto& p : {*a, *b}) {
-    EXPECT_TRUE(std::regex_match(p, std::regex("/tmp/crispen-[A-Za-z0-9]{6}"))) << p;
-    EXPECT_EQ(modeOf(p), 0700);
-    EXPECT_TRUE(entriesOf(p).empty());
-    std::filesystem::remove_all(p);
-  }
-}
-
-TEST(OverrideFolders, VendorFolderIsReadableByAllWhateverTheUmask) {
-  ScratchFolder dir;
-  const mode_t old = ::umask(077);
-  const bool made = override::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
-  const bool again = override::makeVendorFolder(dir.path() + "/DisplayVendorID-610");
-  ::umask(old);
-  EXPECT_TRUE(made);
-  EXPECT_FALSE(again);
-  EXPECT_EQ(modeOf(dir.path() + "/DisplayVendorID-610"), 0755);
-}
-
-TEST(OverrideFolders, FileHoldsOnlyForARegularFileWithThatContent) {
-  ScratchFolder dir;
-  writeFile(dir.path() + "/f", "content");
-  EXPECT_TRUE(override::fileHolds(dir.path() + "/f", "content"));
-  EXPECT_FALSE(override::fileHolds(dir.path() + "/f", "content\n"));
-  EXPECT_FALSE(override::fileHolds(dir.path() + "/missing", ""));
-  EXPECT_FALSE(override::fileHolds(dir.path(), ""));
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ TEST(PlanRestore, DecidesFromTheRecordTheFileNowAndTheBackup) {
        std::nullopt, true},
       {"damaged wins over a record", record(kBackup), true, kSha, true, A::manifestDamaged,
        std::nullopt, true},
+      // The original is offered back when the file was removed by others.
       {"installed file gone", record(kBackup), false, std::nullopt, true, A::alreadyGone,
+       A::putBackupBack, true},
+      {"gone, backup unreadable", record(kBackup), false, std::nullopt, false, A::alreadyGone,
        std::nullopt, true},
       {"gone, no backup either", record(std::nullopt), false, std::nullopt, false, A::alreadyGone,
        std::nullopt, true},
@@ -83,7 +86,11 @@ TEST(RestoreTexts, ConfirmationNamesTheFilesAndWhatHappens) {
                 "将用安装前备份的文件\n" + kBackup + "\n替换\n" + kInstalled +
                 "\n重启计算机后生效，是否继续？");
   EXPECT_EQ(restoreConfirmationBody(planRestore(withBackup, false, std::nullopt, true), withBackup),
-            "");
+            "配置文件\n" + kInstalled + "\n已不存在（可能被系统更新或他人删除）。\n\n" +
+                "将用安装前备份的文件\n" + kBackup + "\n替换\n" + kInstalled +
+                "\n重启计算机后生效，是否继续？");
+  EXPECT_EQ(
+      restoreConfirmationBody(planRestore(withBackup, false, std::nullopt, false), withBackup), "");
 }
 
 TEST(RestoreTexts, ReportsNameWhatStopsTheRestore) {
@@ -94,7 +101,7 @@ TEST(RestoreTexts, ReportsNameWhatStopsTheRestore) {
   };
   EXPECT_EQ(report(planRestore(std::nullopt, true, std::nullopt, false), std::nullopt),
             "安装记录文件\n" + manifest + "\n已损坏，无法恢复。该文件会保持原样，请手动检查");
-  EXPECT_EQ(report(planRestore(withBackup, false, std::nullopt, true), withBackup),
+  EXPECT_EQ(report(planRestore(withBackup, false, std::nullopt, false), withBackup),
             "配置文件\n" + kInstalled + "\n已不存在，无需恢复");
   EXPECT_EQ(
       report(planRestore(withBackup, false, kSha, false), withBackup),

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,133 @@ TEST(HintText, OneLinePerHintForTheListThenTheTypedFields) {
   EXPECT_EQ(hintText({"2560x1440", "3840x2158"}, "1920", "1080", display), "");
   EXPECT_EQ(hintText({}, "", "", display), "");
   EXPECT_EQ(hintText({"3840x2160", "1x1"}, "7", "9", ModeDisplay{"M27Q", std::nullopt, true}), "");
+}
+
+// A base M1 (widest backing 6144) driving a 4K display.
+ModeDisplay m1(std::optional<std::uint64_t> pixels = std::nullopt) {
+  ModeDisplay d = mac(3840, 2160, "LG 4K");
+  d.limit = ChipLimit{6144, pixels};
+  return d;
+}
+
+TEST(ModeHints, ThePastTheChipLimitHintReplacesTheReportedWidest) {
+  ModeDisplay perPipe = mac(3840, 2160, "LG 4K");
+  perPipe.limit.maxBackingWidth = 6720;  // an M4's first pipe
+  ModeDisplay pixelsOnly = mac(3840, 2160, "LG 4K");
+  pixelsOnly.limit.maxBackingPixels = 5120ull * 2880;
+  const std::vector<Case> cases = {
+      {m1(), "5120x2880", {}},  // looks like 2560×1440: fits
+      {m1(), "6144x3456", {}},  // exactly the widest
+      {m1(), "6208x3492", {K::pastChipLimit}},
+      {m1(), "6400x3600", {K::pastChipLimit}},
+      // Known: the guess of 3840 looks-like is not made on top.
+      {m1(), "8192x4608", {K::largerThanNative, K::pastChipLimit}},
+      {perPipe, "6720x3780", {}},
+      {perPipe, "7680x4320", {K::equalsNative, K::pastChipLimit}},
+      // Only the total known: the width alone passes, the pixels do not.
+      {pixelsOnly, "5120x2880", {}},
+      {pixelsOnly, "5248x2952", {K::pastChipLimit}},
+      {m1(6144ull * 3000), "6144x3456", {K::pastChipLimit}},
+      // Not known: as before, the reported widest.
+      {mac(3840, 2160), "8192x4608", {K::largerThanNative, K::tooWide}},
+      // An Intel display has no such limit, whatever it is given.
+      {[] {
+         ModeDisplay d = intel(3840, 2160);
+         d.limit.maxBackingWidth = 6144;
+         return d;
+       }(),
+       "6400x3600",
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kinds(modeHints(c.mode, c.display)), c.expected) << c.mode;
+  }
+  const auto hints = modeHints("6400x3600", m1());
+  ASSERT_EQ(hints.size(), 1u);
+  EXPECT_EQ(hints[0].text,
+            "6400×3600 看起来像 3200×1800：本机芯片的HiDPI上限为 6144 像素宽（看起来像 "
+            "3072），此模式重启后不会出现。");
+  EXPECT_EQ(chipLimitHint(Size{6400, 3600}, m1().limit), hints[0].text);
+  EXPECT_EQ(chipLimitHint(Size{5120, 2880}, m1().limit), std::nullopt);
+  EXPECT_EQ(chipLimitHint(Size{5248, 2952}, pixelsOnly.limit),
+            "5248×2952 看起来像 2624×1476：本机芯片的HiDPI上限为共 14745600 像素，此模式共 "
+            "15492096 像素，重启后不会出现。");
+}
+
+TEST(RefreshRateHint, OnlyOnFifteenAndLaterAboveSixtyHertz) {
+  const auto display = [](std::optional<std::uint32_t> hz, std::optional<std::uint32_t> major) {
+    ModeDisplay d = mac(3440, 1440, "LG HDR WQHD");
+    d.maxRefreshHz = hz;
+    d.systemMajor = major;
+    return d;
+  };
+  const struct {
+    std::optional<std::uint32_t> hz, major;
+    bool hinted;
+  } cases[] = {
+      {100, 15, true},
+      {120, 26, true},
+      {61, 15, true},
+      {60, 15, false},
+      {144, 14, false},
+      {std::nullopt, 15, false},
+      {144, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refreshRateHint(display(c.hz, c.major)).has_value(), c.hinted)
+        << c.hz.value_or(0) << " Hz on " << c.major.value_or(0);
+  }
+  const ModeDisplay d = display(100, 15);
+  const std::string sentence = refreshRateHint(d)->text;
+  EXPECT_EQ(refreshRateHint(d)->kind, K::refreshRate);
+  EXPECT_THAT(sentence, HasSubstr("“LG HDR WQHD”的最高刷新率为 100 Hz"));
+  EXPECT_THAT(sentence, HasSubstr("60 Hz"));
+  EXPECT_THAT(sentence, HasSubstr("HDR"));
+  // Said once, first, and only when there is a mode to speak of.
+  EXPECT_EQ(hintText({}, "", "", d), "");
+  EXPECT_EQ(hintText({}, "6880", "", d), "");
+  EXPECT_EQ(hintText({"5120x2160"}, "", "", d),
+            sentence + "\n" + modeHints("5120x2160", d)[0].text);
+  EXPECT_EQ(hintText({"5160x2160"}, "", "", d), sentence);
+}
+
+TEST(HintText, ALongListCostsNoSquareAndKeepsEveryDistinctSentence) {
+  // Every entry past the limit: one sentence each, none lost to the
+  // duplicate check, however many there are.
+  std::vector<std::string> list;
+  for (int i = 0; i < 5000; ++i) list.push_back(std::to_string(7000 + 2 * i) + "x4000");
+  const std::string text = hintText(list, "", "", m1());
+  std::size_t sentences = 0;
+  for (const auto& mode : list) sentences += modeHints(mode, m1()).size();
+  EXPECT_GE(sentences, 2 * list.size());  // aspect ratio and chip limit at least
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n') + 1, static_cast<long>(sentences));
+}
+
+TEST(ShownHintText, SaysWhatTheWholeTextCutShortSays) {
+  ModeDisplay fast = m1();
+  fast.maxRefreshHz = 144;
+  fast.systemMajor = 15;
+  const std::vector<std::string> many = {"2560x1600", "3840x2159", "01920x1200", "1920x1200",
+                                         "8192x4608", "6400x3600", "7x9",        "x",
+                                         "5120x2880", "3840x2160"};
+  const struct {
+    std::vector<std::string> list;
+    const char* w;
+    const char* h;
+  } lists[] = {
+      {{}, "", ""},           {{}, "2560", "1600"}, {many, "", ""},
+      {many, "3841", "2161"}, {{"1x1"}, "", ""},    {{"5120x2880"}, "", ""},
+  };
+  for (const ModeDisplay& display :
+       {m1(), fast, intel(1920, 1080), mac(2560, 1440), ModeDisplay{"X", std::nullopt, true}}) {
+    for (const auto& l : lists) {
+      for (std::size_t max : {0, 1, 2, 3, 4, 50}) {
+        EXPECT_EQ(shownHintText(l.list, l.w, l.h, display, max),
+                  limitedHints(hintText(l.list, l.w, l.h, display), max))
+            << l.list.size() << " entries, " << max << " lines on " << display.name;
+      }
+    }
+  }
 }
 
 TEST(LimitedHints, KeepsShortHintsAndSaysHowManyMoreThereAre) {

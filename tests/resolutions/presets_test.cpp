@@ -105,6 +105,29 @@ TEST(PresetsFor, OffersTheExactRatioModesSmallestFirst) {
   }
 }
 
+TEST(PresetsFor, PresetsPastTheChipLimitStayListedButMarked) {
+  // A base M1 (6144 wide) and a 4K display: the same menu as without the
+  // limit, the looks-like sizes above 3072 marked.
+  const ChipLimit m1{6144, std::nullopt};
+  const auto presets = presetsFor(Size{3840, 2160}, true, m1);
+  EXPECT_EQ(looksLikeSizes(presets), looksLikeSizes(presetsFor(Size{3840, 2160}, true)));
+  std::string marked;
+  for (const Preset& p : presets) {
+    EXPECT_EQ(p.pastLimit, p.looksLike.width > 3072) << p.label;
+    EXPECT_EQ(p.pastLimit, looksLikePastChipLimit(p.looksLike, m1)) << p.label;
+    EXPECT_EQ(p.label, presetLabel(p.looksLike, p.backing) + (p.pastLimit ? kPastLimitMark : ""));
+    if (p.pastLimit) marked += sizeText(p.looksLike) + " ";
+  }
+  EXPECT_EQ(marked, "3200×1800 3360×1890 3840×2159 ");
+  // The most pixels alone, and no limit known.
+  const ChipLimit pixels{std::nullopt, 5120ull * 2880};
+  EXPECT_FALSE(looksLikePastChipLimit(Size{2560, 1440}, pixels));
+  EXPECT_TRUE(looksLikePastChipLimit(Size{2880, 1620}, pixels));
+  EXPECT_FALSE(looksLikePastChipLimit(Size{4294967295u, 4294967295u}, ChipLimit{}));
+  EXPECT_TRUE(looksLikePastChipLimit(Size{4294967295u, 4294967295u}, pixels));
+  for (const Preset& p : presetsFor(Size{3840, 2160}, true)) EXPECT_FALSE(p.pastLimit) << p.label;
+}
+
 TEST(PresetLabel, UsesTheMultiplicationSignAndFullwidthParentheses) {
   EXPECT_EQ(presetLabel({1920, 1080}, {3840, 2160}),
             "\xE7\x9C\x8B\xE8\xB5\xB7\xE6\x9D\xA5\xE5\x83\x8F 1920\xC3\x97"

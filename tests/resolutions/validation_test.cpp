@@ -66,12 +66,15 @@ TEST(CheckScernList, MatchesOnlyExactText) {
 
 TEST(FitsDimension, BoundsTheValueNotTheLength) {
   const std::vector<Case> cases = {
-      {"0", true},
+      {"0", false},
+      {"000", false},
+      {"1", true},
+      {"01", true},
       {"1920", true},
       {"00001920", true},
       {"4294967295", true},
       {"04294967295", true},
-      {std::string(40, '0'), true},
+      {std::string(40, '0'), false},
       {std::string(30, '0') + "4294967295", true},
       {"4294967296", false},
       {"4294967300", false},
@@ -87,6 +90,25 @@ TEST(FitsDimension, BoundsTheValueNotTheLength) {
   for (const auto& c : cases) {
     EXPECT_EQ(fitsDimension(c.text), c.expected) << '"' << c.text << '"';
   }
+}
+
+TEST(ListsSameMode, ComparesTheSidesAsNumbers) {
+  const std::vector<std::string> list = {"1920x1080", "0002560x01440", "12ax7"};
+  const struct {
+    const char* value;
+    bool listed;
+  } cases[] = {
+      {"1920x1080", true},   {"01920x001080", true}, {"2560x1440", true},  {"02560x1440", true},
+      {"1920x10800", false}, {"19200x1080", false},  {"1080x1920", false}, {"2560X1440", false},
+      {"12ax7", true},       {"012ax7", false},      {"x", false},         {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(listsSameMode(list, c.value), c.listed) << '"' << c.value << '"';
+  }
+  // Sides past any integer type still compare.
+  const std::string huge = std::string(30, '9');
+  EXPECT_TRUE(listsSameMode({huge + "x1"}, "000" + huge + "x01"));
+  EXPECT_FALSE(listsSameMode({}, "1920x1080"));
 }
 
 TEST(ResolutionText, JoinsWithLowercaseXAndKeepsTheDigitsAsTyped) {

@@ -13,6 +13,15 @@
 
 #include "plist_walk.h"
 
+namespace crispen::exec {
+
+void PrintTo(const ShellResult& result, std::ostream* os) {
+  *os << "{status " << result.status << ", spawnError " << result.spawnError << ", output \""
+      << result.output << "\"}";
+}
+
+}  // namespace crispen::exec
+
 namespace crispen::testkit {
 
 ShellResult FakeShell::syncShell(const std::string& shellPath,

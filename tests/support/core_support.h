@@ -10,11 +10,17 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "exec/script_runner.h"
 #include "exec/shell.h"
+
+namespace crispen::exec {
+// How GoogleTest shows a result that differs: status, spawn error, output.
+void PrintTo(const ShellResult& result, std::ostream* os);
+}  // namespace crispen::exec
 
 namespace crispen::testkit {
 

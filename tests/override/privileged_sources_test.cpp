@@ -1,4 +1,4 @@
-#include "override/install_sources.h"
+#include "override/privileged_sources.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +15,9 @@ namespace crispen::override {
 namespace {
 
 namespace fs = std::filesystem;
+
+const char* const kVendorFolder = "/tmp/crispen-Ab12Cd/DisplayVendorID-610";
+const char* const kOverrides = "/System/Library/Displays/Contents/Resources/Overrides";
 
 constexpr const char* kPrefix = "do shell script \"";
 constexpr const char* kSuffix = "\" with administrator privileges";
@@ -41,6 +44,59 @@ std::optional<std::string> shellTextOf(const std::string& source) {
   return std::nullopt;
 }
 
+InstallPlan planOf(InstallSource source, bool remount) {
+  InstallPlan p;
+  p.source = source;
+  p.remountSystemVolume = remount;
+  return p;
+}
+
+// The shell text of the 11-and-later install, and of the historic copy
+// into a missing folder.
+std::string ownedCopy(const std::string& overrides, const std::string& vendor, std::uint32_t id) {
+  return shellTextOf(
+             installScript(planOf(InstallSource::ownedCopy, false), vendor, overrides, id, true)
+                 .source)
+      .value_or("false");
+}
+std::string copyCreatingFolder(const std::string& vendor, const std::string& overrides,
+                               bool remount) {
+  return shellTextOf(
+             installScript(planOf(InstallSource::sudoCopy, remount), vendor, overrides, 0x10, false)
+                 .source)
+      .value_or("false");
+}
+
+TEST(InstallSource, NormalSourceCopiesTheVendorFolder) {
+  const InstallScript s =
+      installScript(planOf(InstallSource::sudoCopy, false), kVendorFolder, kOverrides, 0xa0, true);
+  EXPECT_EQ(s.source,
+            "do shell script \"sudo cp -rf /tmp/crispen-Ab12Cd/DisplayVendorID-610 "
+            "/System/Library/Displays/Contents/Resources/Overrides\" with administrator "
+            "privileges");
+  EXPECT_EQ(s.diagnostic, s.source);
+  EXPECT_EQ(s.source, copySource(kVendorFolder, kOverrides));
+  EXPECT_EQ(std::string(kCopyPrefix).size(), 29u);
+  EXPECT_EQ(std::string(kSuffix).size(), 31u);
+}
+
+TEST(InstallSource, TenFifteenRemountsBeforeCopyingButPrintsTheNormalSource) {
+  const InstallScript s =
+      installScript(planOf(InstallSource::sudoCopy, true), kVendorFolder, kOverrides, 0xa0, true);
+  EXPECT_EQ(s.source,
+            "do shell script \"sudo mount -uw / ; sudo cp -rf "
+            "/tmp/crispen-Ab12Cd/DisplayVendorID-610 "
+            "/System/Library/Displays/Contents/Resources/Overrides\" with administrator "
+            "privileges");
+  EXPECT_EQ(s.diagnostic, copySource(kVendorFolder, kOverrides));
+}
+
+TEST(InstallSource, InstalledPathUsesTheHexTexts) {
+  EXPECT_EQ(installedFilePath(kOverrides, 1552, 160),
+            "/System/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-610/"
+            "DisplayProductID-a0");
+}
+
 TEST(AppleScriptQuoted, EscapesBackslashAndQuoteOnly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
@@ -61,23 +117,45 @@ TEST(PrivilegedSource, HandsTheShellTextOverUnchanged) {
   }
 }
 
-TEST(InstallCommands, QuoteEveryPathAndCopyTheFolderItselfEvenWithATrailingSlash) {
-  EXPECT_EQ(ownedCopyCommand("/Library/Displays/Contents/Resources/Overrides/",
-                             "/tmp/crispen-AbC123/DisplayVendorID-10ac/", 0xf00d),
-            "umask 022 && mkdir -p '/Library/Displays/Contents/Resources/Overrides'"
-            " && cp -R '/tmp/crispen-AbC123/DisplayVendorID-10ac'"
-            " '/Library/Displays/Contents/Resources/Overrides'/"
-            " && chown -R root:wheel "
-            "'/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac'"
-            " && chmod 755 '/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac'"
-            " && chmod 644 "
-            "'/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-10ac/"
-            "DisplayProductID-f00d'");
+TEST(InstallCommands, QuoteEveryPathAndCopyBesideTheTargetEvenWithATrailingSlash) {
+  const std::string o = "'/Library/Displays/Contents/Resources/Overrides";
+  EXPECT_EQ(ownedCopy("/Library/Displays/Contents/Resources/Overrides/",
+                      "/tmp/crispen-AbC123/DisplayVendorID-10ac/", 0xf00d),
+            "umask 022"
+            " && ! [ -L '/Library/Displays' ] && ! [ -L '/Library/Displays/Contents' ]"
+            " && ! [ -L '/Library/Displays/Contents/Resources' ]"
+            " && ! [ -L " +
+                o + "' ] && ! [ -L " + o +
+                "/DisplayVendorID-10ac' ]"
+                " && mkdir -p " +
+                o +
+                "/DisplayVendorID-10ac'"
+                " && chown root:wheel " +
+                o +
+                "/DisplayVendorID-10ac'"
+                " && chmod 755 " +
+                o +
+                "/DisplayVendorID-10ac'"
+                " && rm -f " +
+                o +
+                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
+                " && cp '/tmp/crispen-AbC123/DisplayVendorID-10ac/DisplayProductID-f00d' " +
+                o +
+                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
+                " && chown root:wheel " +
+                o +
+                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
+                " && chmod 644 " +
+                o +
+                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
+                " && mv -f " +
+                o + "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d' " + o +
+                "/DisplayVendorID-10ac/DisplayProductID-f00d'");
   const std::string sys = "/System/Library/Displays/Contents/Resources/Overrides";
-  EXPECT_EQ(sudoCopyCreatingFolderCommand("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, false),
+  EXPECT_EQ(copyCreatingFolder("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, false),
             "sudo mkdir -p '" + sys +
                 "' && sudo cp -rf '/tmp/crispen-AbC123/DisplayVendorID-10ac' '" + sys + "'");
-  EXPECT_EQ(sudoCopyCreatingFolderCommand("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, true),
+  EXPECT_EQ(copyCreatingFolder("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, true),
             "sudo mount -uw / ; sudo mkdir -p '" + sys +
                 "' && sudo cp -rf '/tmp/crispen-AbC123/DisplayVendorID-10ac' '" + sys + "'");
 }
@@ -144,7 +222,7 @@ class CommandsOnDisk : public ::testing::Test {
 };
 
 TEST_F(CommandsOnDisk, OwnedCopyCreatesTheChainAndLeavesSystemModes) {
-  ASSERT_EQ(run(ownedCopyCommand(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
   const fs::path file = overrides_ / "DisplayVendorID-10ac/DisplayProductID-f00d";
   EXPECT_EQ(read(file), "new override");
   EXPECT_EQ(mode(file), fs::perms(0644));
@@ -152,8 +230,10 @@ TEST_F(CommandsOnDisk, OwnedCopyCreatesTheChainAndLeavesSystemModes) {
   for (fs::path p = overrides_; p != base_; p = p.parent_path()) {
     EXPECT_EQ(mode(p), fs::perms(0755)) << p;
   }
-  EXPECT_EQ(calls(),
-            "chown -R root:wheel " + (overrides_ / "DisplayVendorID-10ac").string() + "\n");
+  const std::string vendorFolder = (overrides_ / "DisplayVendorID-10ac").string();
+  EXPECT_EQ(calls(), "chown root:wheel " + vendorFolder + "\nchown root:wheel " + vendorFolder +
+                         "/.crispen-new-DisplayProductID-f00d\n");
+  EXPECT_EQ(fs::directory_iterator(vendorFolder)->path().filename(), "DisplayProductID-f00d");
 }
 
 TEST_F(CommandsOnDisk, OwnedCopyMergesIntoAnExistingVendorFolder) {
@@ -163,7 +243,7 @@ TEST_F(CommandsOnDisk, OwnedCopyMergesIntoAnExistingVendorFolder) {
   write(installed / "DisplayProductID-f00d", "old override");
   fs::permissions(installed / "DisplayProductID-f00d", fs::perms::owner_read);
 
-  ASSERT_EQ(run(ownedCopyCommand(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
   EXPECT_EQ(read(installed / "DisplayProductID-beef"), "other product");
   EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "new override");
   EXPECT_EQ(mode(installed / "DisplayProductID-f00d"), fs::perms(0644));
@@ -173,13 +253,13 @@ TEST_F(CommandsOnDisk, OwnedCopyMergesIntoAnExistingVendorFolder) {
 TEST_F(CommandsOnDisk, OwnedCopyStopsAtTheFirstFailure) {
   fs::create_directories(overrides_.parent_path());
   write(overrides_, "a file where the folder should be");
-  EXPECT_NE(run(ownedCopyCommand(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  EXPECT_NE(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
   EXPECT_EQ(calls(), "");  // nothing after the failed mkdir ran
 }
 
 TEST_F(CommandsOnDisk, SudoCopyIntoAMissingFolderKeepsTheVendorFolderLevel) {
   const fs::path sys = base_ / "System/Library/Displays/Contents/Resources/Overrides";
-  ASSERT_EQ(run(sudoCopyCreatingFolderCommand(vendor_.string(), sys.string(), true)), 0);
+  ASSERT_EQ(run(copyCreatingFolder(vendor_.string(), sys.string(), true)), 0);
   EXPECT_EQ(read(sys / "DisplayVendorID-10ac/DisplayProductID-f00d"), "new override");
   EXPECT_EQ(calls(), "sudo mount\nmount -uw /\nsudo mkdir\nsudo cp\n");
 }
@@ -195,7 +275,8 @@ TEST_F(CommandsOnDisk, RestorePutsTheBackupBackAndRemakesAMissingVendorFolder) {
   EXPECT_EQ(read(installed), "earlier file");
   EXPECT_EQ(mode(installed), fs::perms(0644));
   EXPECT_EQ(mode(installed.parent_path()), fs::perms(0755));
-  EXPECT_EQ(calls(), "mount -uw /\nchown root:wheel " + installed.string() + "\n");
+  EXPECT_EQ(calls(), "mount -uw /\nchown root:wheel " + installed.parent_path().string() +
+                         "/.crispen-new-DisplayProductID-f00d\n");
 
   // The copy over an existing file, and a missing backup that must fail.
   write(installed, "ours");
@@ -227,6 +308,56 @@ TEST_F(CommandsOnDisk, RemovalReportsWhetherTheFileIsGoneWhateverTheFolderDoes) 
   fs::create_directories(folder / "DisplayProductID-f00d/inside");
   EXPECT_NE(run(removeInstalledCommand((folder / "DisplayProductID-f00d").string(), false)), 0);
   EXPECT_TRUE(fs::exists(folder / "DisplayProductID-f00d"));
+}
+
+// As administrator nothing is written through a link: a link at the file
+// is replaced by the file, a linked folder on the way stops the script, and
+// a backup that is a link is not read.
+TEST_F(CommandsOnDisk, NoSourceWritesThroughALink) {
+  const fs::path outside = base_ / "windowserver.plist";
+  write(outside, "preferences");
+  const fs::path installed = overrides_ / "DisplayVendorID-10ac";
+  fs::create_directories(installed);
+  fs::create_symlink(outside, installed / "DisplayProductID-f00d");
+  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  EXPECT_EQ(read(outside), "preferences");
+  EXPECT_FALSE(fs::is_symlink(installed / "DisplayProductID-f00d"));
+  EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "new override");
+
+  const fs::path backup = base_ / "backups/DisplayProductID-f00d";
+  fs::create_directories(backup.parent_path());
+  write(backup, "earlier file");
+  fs::remove(installed / "DisplayProductID-f00d");
+  fs::create_symlink(outside, installed / "DisplayProductID-f00d");
+  ASSERT_EQ(run(restoreBackupCommand(backup.string(),
+                                     (installed / "DisplayProductID-f00d").string(), false)),
+            0);
+  EXPECT_EQ(read(outside), "preferences");
+  EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "earlier file");
+
+  // A linked vendor folder: neither the install nor the restore nor the
+  // removal touches what it points at.
+  const fs::path elsewhere = base_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  write(elsewhere / "DisplayProductID-f00d", "someone else's");
+  fs::remove_all(installed);
+  fs::create_symlink(elsewhere, installed);
+  EXPECT_NE(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  EXPECT_NE(run(restoreBackupCommand(backup.string(),
+                                     (installed / "DisplayProductID-f00d").string(), false)),
+            0);
+  EXPECT_NE(run(removeInstalledCommand((installed / "DisplayProductID-f00d").string(), false)), 0);
+  EXPECT_EQ(read(elsewhere / "DisplayProductID-f00d"), "someone else's");
+
+  // A backup that is a link is refused.
+  fs::remove(installed);
+  fs::create_directories(installed);
+  fs::remove(backup);
+  fs::create_symlink(outside, backup);
+  EXPECT_NE(run(restoreBackupCommand(backup.string(),
+                                     (installed / "DisplayProductID-f00d").string(), false)),
+            0);
+  EXPECT_FALSE(fs::exists(installed / "DisplayProductID-f00d"));
 }
 
 }  // namespace
