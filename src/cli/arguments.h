@@ -32,13 +32,13 @@ struct Invocation {
   Command command = Command::none;
   bool help = false;
   bool version = false;
-  bool json = false;        // displays, status, backups
-  std::string display;      // install, restore: the selector (never empty there)
+  bool json = false;                // displays, status, backups
+  std::string display;              // install, restore: the selector (never empty there)
   std::vector<ModeArgument> modes;  // install: in command-line order (never empty there)
-  bool dryRun = false;      // install
-  bool yes = false;         // install, restore
-  bool force = false;       // install
-  bool verbose = false;     // install, restore
+  bool dryRun = false;              // install
+  bool yes = false;                 // install, restore
+  bool force = false;               // install
+  bool verbose = false;             // install, restore
 };
 
 // An invocation, or why the arguments are not one (a usage error text

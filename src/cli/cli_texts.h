@@ -46,7 +46,8 @@ inline constexpr const char* kInstallHelp =
     "\n"
     "为选中的显示器写入配置文件，并以管理员权限安装，重启后生效。\n"
     "\n"
-    "  --display <显示器>     序号（见 displays）、厂商ID:产品ID（十六进制）或名称的一部分（不区分大小写）\n"
+    "  --display <显示器>     序号（见 "
+    "displays）、厂商ID:产品ID（十六进制）或名称的一部分（不区分大小写）\n"
     "  --mode <宽x高>         要添加的分辨率（实际像素，例如 3840x2160），可重复\n"
     "  --looks-like <宽x高>   按“看起来像”的尺寸添加，例如 1920x1080 添加 3840x2160，可重复\n"
     "  --dry-run              只显示将安装的配置文件和将运行的脚本，不做任何改动\n"
@@ -166,6 +167,7 @@ inline constexpr const char* kRecordNoBackup = "（安装前没有文件）";
 inline constexpr const char* kRecordCopyLabel = "安装文件的副本：";
 inline constexpr const char* kRecordPending = "（等待确认）";
 inline constexpr const char* kManifestDamagedHead = "安装记录文件 ";
-inline constexpr const char* kManifestDamagedTail = " 已损坏，无法读取。该文件会保持原样，请手动检查";
+inline constexpr const char* kManifestDamagedTail =
+    " 已损坏，无法读取。该文件会保持原样，请手动检查";
 
 }  // namespace crispen::cli

@@ -121,8 +121,8 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
   for (const displays::Display& d : list) {
-    const std::string path = override::installedFilePath(planFor(s, facts, &d).overridesFolder,
-                                                         d.vendorId, d.productId);
+    const std::string path =
+        override::installedFilePath(planFor(s, facts, &d).overridesFolder, d.vendorId, d.productId);
     entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
   }
   s.out << (inv.json ? displaysJson(entries) : displaysText(entries));
@@ -191,8 +191,8 @@ int installOutcome(Seams& s, const override::Outcome& o) {
       return report(s.err, override::kInstallFailedTitle, o.body, kExitCancelled);
     case OutcomeKind::failed:
       if (o.step == override::Step::copy) {
-        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator
-              << exec::trimmed(o.errors) << "\n";
+        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
+              << "\n";
       }
       return report(s.err,
                     o.step == override::Step::copy || o.step == override::Step::check
@@ -281,7 +281,8 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
     return report(s.err, safety::kRestoreTitle, restorer.reportBody(view), kExitRefused);
   }
   if (!inv.yes) {
-    if (!s.inputIsTerminal) return report(s.err, safety::kRestoreTitle, kNotATerminal, kExitRefused);
+    if (!s.inputIsTerminal)
+      return report(s.err, safety::kRestoreTitle, kNotATerminal, kExitRefused);
     if (!confirmed(s, override::Restorer::confirmationBody(view))) {
       s.err << kConfirmDeclined << "\n";
       return kExitCancelled;
@@ -297,8 +298,8 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
       return report(s.err, safety::kRestoreTitle, o.body, kExitCancelled);
     case OutcomeKind::failed:
       if (o.step == override::Step::copy) {
-        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator
-              << exec::trimmed(o.errors) << "\n";
+        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
+              << "\n";
       }
       return report(s.err, safety::kRestoreFailedTitle, o.body, kExitFailed);
     case OutcomeKind::refused:

@@ -24,8 +24,8 @@ SystemFacts readSystem(exec::Shell& shell) {
   f.build = exec::trimmed(shell.syncShell(status::kBuildCommand).output);
   const exec::ShellResult machine = shell.syncShell(kMachineCommand);
   if (machine.status == 0) f.architecture = exec::trimmed(machine.output);
-  f.appleSilicon = exec::trimmed(shell.syncShell(kArm64Command).output) == "1" ||
-                   f.architecture == "arm64";
+  f.appleSilicon =
+      exec::trimmed(shell.syncShell(kArm64Command).output) == "1" || f.architecture == "arm64";
   f.sipDisabled = status::sipDisabled(shell.syncShell(status::kSipCommand).output);
   f.displayResolutionEnabled =
       status::displayResolutionOn(shell.syncShell(displayResolutionCommand()).output);

@@ -27,9 +27,9 @@ inline constexpr const char* kArm64Command = "sysctl -in hw.optional.arm64";
 std::string displayResolutionCommand();
 
 struct SystemFacts {
-  std::string hostName;  // trimmed
-  std::string version;   // trimmed, as sw_vers would print it
-  std::string build;     // trimmed
+  std::string hostName;      // trimmed
+  std::string version;       // trimmed, as sw_vers would print it
+  std::string build;         // trimmed
   std::string architecture;  // trimmed `uname -m`; empty when unknown
   bool appleSilicon = false;
   bool sipDisabled = false;

@@ -18,17 +18,10 @@ int main(int argc, char** argv) {
   exec::OsascriptRunner scripts(shell);
   exec::PosixDisk disk;
   exec::SystemClock clock;
-  cli::Seams seams{shell,
-                   scripts,
-                   disk,
-                   clock,
-                   std::cin,
-                   ::isatty(STDIN_FILENO) == 1,
-                   std::cout,
-                   std::cerr,
-                   override::BackupStore::defaultRoot(),
-                   CRISPEN_VERSION,
-                   {}};
+  cli::Seams seams{shell,           scripts,   disk,
+                   clock,           std::cin,  ::isatty(STDIN_FILENO) == 1,
+                   std::cout,       std::cerr, override::BackupStore::defaultRoot(),
+                   CRISPEN_VERSION, {}};
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const int status = cli::runCli(arguments, seams);
   std::cout.flush();

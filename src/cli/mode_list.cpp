@@ -13,9 +13,8 @@ namespace crispen::cli {
 namespace {
 
 ModeListResult failure(const ModeArgument& a, const std::string& body) {
-  return {std::nullopt,
-          std::string(a.looksLike ? "--looks-like " : "--mode ") + a.text + kArgumentSeparator +
-              body};
+  return {std::nullopt, std::string(a.looksLike ? "--looks-like " : "--mode ") + a.text +
+                            kArgumentSeparator + body};
 }
 
 // The two digit runs of "<w>x<h>"; none for another shape.
@@ -60,9 +59,8 @@ ModeListResult modeList(const std::vector<ModeArgument>& arguments) {
     }
     for (const displays::Size& b : backings) {
       if (b == backing) {
-        return failure(a, exec::trimmed(resolutions::duplicateMessage(
-                              resolutions::resolutionText(std::to_string(backing.width),
-                                                          std::to_string(backing.height)))));
+        return failure(a, exec::trimmed(resolutions::duplicateMessage(resolutions::resolutionText(
+                              std::to_string(backing.width), std::to_string(backing.height)))));
       }
     }
     backings.push_back(backing);

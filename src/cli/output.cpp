@@ -156,8 +156,8 @@ std::string backupsText(const std::vector<override::InstallRecord>& records) {
   if (records.empty()) return kNoRecords;
   std::string out;
   for (const override::InstallRecord& r : records) {
-    out += r.when + kFieldSeparator + r.displayName + kFieldSeparator +
-           ids(r.vendorId, r.productId);
+    out +=
+        r.when + kFieldSeparator + r.displayName + kFieldSeparator + ids(r.vendorId, r.productId);
     if (r.pending) out += kRecordPending;
     out += "\n";
     out += kDisplayIndent + std::string(kRecordInstalledLabel) + r.installedPath + "\n";

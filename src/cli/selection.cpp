@@ -19,8 +19,7 @@ std::optional<std::uint32_t> hexId(std::string_view text) {
   if (!allOf(text, kHexDigits)) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : text) {
-    const auto digit =
-        static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    const auto digit = static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     value = value * 16 + digit;
     if (value > 0xFFFF) return std::nullopt;
   }
