@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "cli/cli_texts.h"
@@ -61,10 +62,12 @@ class Mac {
     }
     scripts.handler = [this](const std::string& source) { return runShellText(source); };
   }
+  // A finished install leaves its private folder, as the window's does.
   ~Mac() {
+    const std::regex privateFolder("/tmp/crispen-[A-Za-z0-9]{6}/DisplayVendorID-");
     for (const std::string& s : scripts.sources) {
-      const std::size_t at = s.find("/tmp/crispen-");
-      if (at != std::string::npos) testkit::removeRunFolder(s.substr(at, 19) + "/x");
+      std::smatch m;
+      if (std::regex_search(s, m, privateFolder)) testkit::removeRunFolder(m.str());
     }
   }
 
