@@ -1,0 +1,57 @@
+// crispenctl's command line: which command, with which options. Pure: it
+// reads its argument only; nothing is checked against the Mac here (which
+// displays exist, whether a size is sensible for one).
+//
+// Grammar: `crispenctl [--help | --version]` or `crispenctl COMMAND
+// [OPTION]...`. Options may stand anywhere after the command; a value is
+// the next argument or follows "=" (`--mode=3840x2160`). `--help` (or
+// `-h`) anywhere asks for help, the command's when one was given, and wins
+// over every other mistake but an unknown command. `--version` stands alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crispen::cli {
+
+enum class Command { none, displays, status, install, restore, backups };
+
+// One --mode (the backing size, as the window's list holds it) or one
+// --looks-like (half of it each way), as given.
+struct ModeArgument {
+  bool looksLike = false;
+  std::string text;
+
+  bool operator==(const ModeArgument& o) const {
+    return looksLike == o.looksLike && text == o.text;
+  }
+};
+
+struct Invocation {
+  Command command = Command::none;
+  bool help = false;
+  bool version = false;
+  bool json = false;                // displays, status, backups
+  std::string display;              // install, restore: the selector (never empty there)
+  std::vector<ModeArgument> modes;  // install: in command-line order (never empty there)
+  bool dryRun = false;              // install
+  bool yes = false;                 // install, restore
+  bool force = false;               // install
+  bool verbose = false;             // install, restore
+};
+
+// An invocation, or why the arguments are not one (a usage error text
+// without a line feed).
+struct ParsedArguments {
+  std::optional<Invocation> invocation;
+  std::string error;
+};
+
+// `arguments` without the program's own name (argv[1] onwards).
+ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+// The command's name as typed ("install"); empty for none.
+const char* commandName(Command command);
+
+}  // namespace crispen::cli

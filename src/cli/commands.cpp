@@ -1,0 +1,364 @@
+#include "cli/commands.h"
+
+#include <optional>
+
+#include "cli/arguments.h"
+#include "cli/cli_texts.h"
+#include "cli/facts.h"
+#include "cli/mode_list.h"
+#include "cli/output.h"
+#include "cli/selection.h"
+#include "displays/picker.h"
+#include "exec/text.h"
+#include "override/backup_store.h"
+#include "override/engine.h"
+#include "override/override_file.h"
+#include "override/override_texts.h"
+#include "override/privileged_sources.h"
+#include "override/safety_texts.h"
+#include "resolutions/mode_checks.h"
+#include "texts/alert_texts.h"
+
+namespace crispen::cli {
+namespace {
+
+namespace safety = override::safety_texts;
+
+// The engine's log on the output stream as it comes; its diagnostics on
+// the error stream when asked for.
+class StreamObserver final : public override::EngineObserver {
+ public:
+  StreamObserver(std::ostream& out, std::ostream& err, bool verbose)
+      : out_(out), err_(err), verbose_(verbose) {}
+  void begin() override {}
+  void log(const std::string& text) override {
+    if (text.empty()) return;
+    out_ << text << std::flush;
+    endsInLineFeed_ = text.back() == '\n';
+  }
+  void diagnose(const std::string& line) override {
+    if (verbose_) err_ << line << "\n";
+  }
+  // The log's texts leave the last line open, as the window's field shows
+  // them; a terminal's next prompt must not follow on it.
+  void finish() {
+    if (!endsInLineFeed_) out_ << kLogLineEnd;
+    endsInLineFeed_ = true;
+  }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+  bool verbose_;
+  bool endsInLineFeed_ = true;
+};
+
+bool isAppleSilicon(const displays::Display& d) {
+  return d.kind == displays::MacKind::appleSilicon;
+}
+
+// An alert of the window as one line: its headline, then its body.
+int report(std::ostream& err, const char* title, const std::string& body, int status) {
+  err << title << kArgumentSeparator << body << "\n";
+  return status;
+}
+
+int usage(std::ostream& err, const std::string& error) {
+  err << kProgramName << kArgumentSeparator << error << kUsageTail;
+  return kExitUsage;
+}
+
+void settle(const override::BackupStore& store, std::ostream& err) {
+  if (!store.settle()) err << kSettleFailedHead << store.manifestPath() << kSettleFailedTail;
+}
+
+// Asks `question` on the terminal; true for a yes. Without a terminal
+// nothing is asked and the caller refuses.
+bool confirmed(Seams& s, const std::string& question) {
+  s.err << question << kConfirmPrompt << std::flush;
+  std::string answer;
+  if (!std::getline(s.in, answer)) {
+    s.err << "\n";
+    return false;
+  }
+  answer = exec::trimmed(answer);
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+}
+
+// The display the selector names, or the exit status of a selector that
+// names none or several (none at all in the list is left to the engine,
+// which refuses it in the window's words).
+struct Chosen {
+  std::optional<displays::Display> display;
+  std::optional<int> status;
+};
+
+Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::string& selector) {
+  if (list.empty()) return {};
+  const std::vector<std::size_t> matches = matchingDisplays(list, selector);
+  if (matches.size() == 1) return {list[matches.front()], std::nullopt};
+  s.err << kProgramName << kArgumentSeparator << selectionError(selector, list, matches);
+  return {std::nullopt, kExitUsage};
+}
+
+// The window's plan: for the chosen display's kind of Mac, else for the
+// processor's.
+override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
+                              const displays::Display* d) {
+  override::InstallPlan plan =
+      override::planFor(facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
+  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
+  return plan;
+}
+
+int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  const SystemFacts facts = readSystem(s.shell);
+  const std::vector<displays::Display> list = readDisplays(s.shell);
+  const override::Manifest manifest = store.load();
+  if (manifest.damaged) {
+    s.err << kManifestDamagedWarningHead << store.manifestPath() << kManifestDamagedWarningTail;
+  }
+  std::vector<DisplayEntry> entries;
+  entries.reserve(list.size());
+  for (const displays::Display& d : list) {
+    const std::string path =
+        override::installedFilePath(planFor(s, facts, &d).overridesFolder, d.vendorId, d.productId);
+    entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
+  }
+  s.out << (inv.json ? displaysJson(entries) : displaysText(entries));
+  return kExitDone;
+}
+
+int statusCommand(const Invocation& inv, Seams& s) {
+  const SystemFacts facts = readSystem(s.shell);
+  const override::InstallPlan plan = planFor(s, facts, nullptr);
+  s.out << (inv.json ? statusJson(facts, plan) : statusText(facts, plan));
+  return kExitDone;
+}
+
+int backupsCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  const override::Manifest manifest = store.load();
+  if (manifest.damaged) {
+    s.err << kManifestDamagedHead << store.manifestPath() << kManifestDamagedTail << "\n";
+    return kExitFailed;
+  }
+  s.out << (inv.json ? backupsJson(store.manifestPath(), manifest.records)
+                     : backupsText(manifest.records));
+  return kExitDone;
+}
+
+// The engine's display-step refusal, for a dry run that does not run it.
+const char* displayRefusal(const override::InstallRequest& r) {
+  if (r.plan.fileVariant == override::FileVariant::appleSilicon) return override::kNoNativeSizeBody;
+  if (r.display->edid.empty()) return override::kNoEdidBody;
+  return safety::kDamagedEdidBody;
+}
+
+// What the window would say about this list on this display, and about
+// displays that share its file.
+void warn(Seams& s, const override::InstallRequest& r, const std::vector<displays::Display>& list) {
+  const displays::Display& d = *r.display;
+  resolutions::ModeDisplay shown;
+  shown.name = d.name;
+  shown.native = d.native;
+  shown.appleSilicon = isAppleSilicon(d);
+  shown.limit = {d.maxBackingWidth, d.maxBackingPixels};
+  shown.maxRefreshHz = d.maxRefreshHz;
+  if (r.plan.version) shown.systemMajor = r.plan.version->major;
+  const std::string hints = resolutions::hintText(r.modes, "", "", shown);
+  std::size_t from = 0;
+  while (from < hints.size()) {
+    std::size_t to = hints.find('\n', from);
+    if (to == std::string::npos) to = hints.size();
+    s.err << kWarningHead << hints.substr(from, to - from) << "\n";
+    from = to + 1;
+  }
+  std::vector<displays::Display> sharing;
+  for (const displays::Display& other : list) {
+    if (other.vendorId == d.vendorId && other.productId == d.productId) sharing.push_back(other);
+  }
+  const std::string note = displays::sharedOverrideNote(sharing);
+  if (!note.empty()) s.err << kWarningHead << note;
+}
+
+int installOutcome(Seams& s, const override::Outcome& o) {
+  using override::OutcomeKind;
+  switch (o.kind) {
+    case OutcomeKind::done:
+      s.out << kInstalledAt << o.installedPath << "\n";
+      return kExitDone;
+    case OutcomeKind::cancelled:
+      return report(s.err, override::kInstallFailedTitle, o.body, kExitCancelled);
+    case OutcomeKind::failed:
+      if (o.step == override::Step::copy) {
+        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
+              << "\n";
+      }
+      return report(s.err,
+                    o.step == override::Step::copy || o.step == override::Step::check
+                        ? override::kInstallFailedTitle
+                        : texts::kErrorTitle,
+                    o.body, kExitFailed);
+    case OutcomeKind::refused:
+      break;
+  }
+  return report(s.err, texts::kErrorTitle, o.body, kExitRefused);
+}
+
+int installCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  const ModeListResult modes = modeList(inv.modes);
+  if (!modes.list) return usage(s.err, modes.error);
+  // A dry run changes nothing, not even the record.
+  if (!inv.dryRun) settle(store, s.err);
+  const SystemFacts facts = readSystem(s.shell);
+  const std::vector<displays::Display> list = readDisplays(s.shell);
+  const Chosen chosen = choose(s, list, inv.display);
+  if (chosen.status) return *chosen.status;
+
+  override::InstallRequest request;
+  request.display = chosen.display;
+  request.noDisplayBody = safety::kDisplayListUnreadableBody;
+  request.modes = modes.list->entries;
+  request.plan = planFor(s, facts, chosen.display ? &*chosen.display : nullptr);
+  request.sipDisabled = facts.sipDisabled;
+  request.displayResolutionEnabled = facts.displayResolutionEnabled;
+
+  StreamObserver observer(s.out, s.err, inv.verbose);
+  override::Installer installer(s.scripts, s.clock, store, observer);
+  if (const std::optional<override::Outcome> no = installer.refusal(request)) {
+    return report(s.err, texts::kErrorTitle, no->body, kExitRefused);
+  }
+  const displays::Display& d = *request.display;
+  for (const displays::Size& looksLike : modes.list->looksLike) {
+    if (inv.force) break;
+    if (const std::optional<std::string> no = looksLikeRefusal(looksLike, d)) {
+      return report(s.err, texts::kErrorTitle, *no + kPastLimitForceTail, kExitRefused);
+    }
+  }
+  warn(s, request, list);
+
+  const std::string folder = request.plan.overridesFolder;
+  const std::string installedPath = override::installedFilePath(folder, d.vendorId, d.productId);
+  if (inv.dryRun) {
+    const std::optional<std::string> file = override::Installer::fileFor(request);
+    if (!file) return report(s.err, texts::kErrorTitle, displayRefusal(request), kExitRefused);
+    const std::string placeholder = override::kPrivateFolderTemplate;
+    const override::InstallScript script = override::installScript(
+        request.plan, override::vendorFolderPath(placeholder, d.vendorId), folder, d.productId,
+        s.disk.kindOf(folder) == exec::EntryKind::folder);
+    s.out << dryRunText(installedPath, *file, script.source, placeholder);
+    return kExitDone;
+  }
+  if (!inv.yes) {
+    if (!s.inputIsTerminal) return report(s.err, texts::kErrorTitle, kNotATerminal, kExitRefused);
+    if (!confirmed(s, kInstallConfirmHead + installedPath + kInstallConfirmTail)) {
+      s.err << kConfirmDeclined << "\n";
+      return kExitCancelled;
+    }
+  }
+  const override::Outcome o = installer.install(request);
+  observer.finish();
+  return installOutcome(s, o);
+}
+
+int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  using override::OutcomeKind;
+  settle(store, s.err);
+  const SystemFacts facts = readSystem(s.shell);
+  const std::vector<displays::Display> list = readDisplays(s.shell);
+  const Chosen chosen = choose(s, list, inv.display);
+  if (chosen.status) return *chosen.status;
+  if (!chosen.display) {
+    return report(s.err, safety::kRestoreTitle, safety::kDisplayListUnreadableBody, kExitRefused);
+  }
+  const displays::Display& d = *chosen.display;
+  const override::InstallPlan plan = planFor(s, facts, &d);
+
+  StreamObserver observer(s.out, s.err, inv.verbose);
+  override::Restorer restorer(s.scripts, store, observer);
+  const override::RestoreView view = restorer.inspect(d.vendorId, d.productId, plan);
+  if (!view.plan.change) {
+    return report(s.err, safety::kRestoreTitle, restorer.reportBody(view), kExitRefused);
+  }
+  if (!inv.yes) {
+    if (!s.inputIsTerminal)
+      return report(s.err, safety::kRestoreTitle, kNotATerminal, kExitRefused);
+    if (!confirmed(s, override::Restorer::confirmationBody(view))) {
+      s.err << kConfirmDeclined << "\n";
+      return kExitCancelled;
+    }
+  }
+  const override::Outcome o = restorer.restore(view, plan);
+  observer.finish();
+  switch (o.kind) {
+    case OutcomeKind::done:
+      if (!o.recordUpdated) s.err << safety::kRestoreNotRecordedBody << "\n";
+      return kExitDone;
+    case OutcomeKind::cancelled:
+      return report(s.err, safety::kRestoreTitle, o.body, kExitCancelled);
+    case OutcomeKind::failed:
+      if (o.step == override::Step::copy) {
+        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
+              << "\n";
+      }
+      return report(s.err, safety::kRestoreFailedTitle, o.body, kExitFailed);
+    case OutcomeKind::refused:
+      break;
+  }
+  return report(s.err, safety::kRestoreTitle, o.body, kExitRefused);
+}
+
+const char* helpFor(Command c) {
+  switch (c) {
+    case Command::displays:
+      return kDisplaysHelp;
+    case Command::status:
+      return kStatusHelp;
+    case Command::install:
+      return kInstallHelp;
+    case Command::restore:
+      return kRestoreHelp;
+    case Command::backups:
+      return kBackupsHelp;
+    case Command::none:
+      break;
+  }
+  return kHelp;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& arguments, Seams& s) {
+  const ParsedArguments parsed = parseArguments(arguments);
+  if (!parsed.invocation) return usage(s.err, parsed.error);
+  const Invocation& inv = *parsed.invocation;
+  if (inv.help) {
+    s.out << helpFor(inv.command);
+    return kExitDone;
+  }
+  if (inv.version) {
+    s.out << kProgramName << " " << s.version << "\n";
+    return kExitDone;
+  }
+  const override::BackupStore store(s.disk, s.backupsRoot);
+  switch (inv.command) {
+    case Command::displays:
+      settle(store, s.err);
+      return displaysCommand(inv, s, store);
+    case Command::status:
+      settle(store, s.err);
+      return statusCommand(inv, s);
+    case Command::install:
+      return installCommand(inv, s, store);
+    case Command::restore:
+      return restoreCommand(inv, s, store);
+    case Command::backups:
+      settle(store, s.err);
+      return backupsCommand(inv, s, store);
+    case Command::none:
+      break;
+  }
+  return usage(s.err, kNoCommand);
+}
+
+}  // namespace crispen::cli

@@ -1,0 +1,58 @@
+// crispenctl's commands over the core, every effect behind a seam: the
+// host's tools (Shell), the administrator prompt (ScriptRunner), the files
+// it touches itself (Disk), the time (Clock), and the terminal (an input
+// stream, whether it is a terminal, and the output and error streams).
+// Results go to the output stream, errors and warnings to the error stream,
+// the engine's activity log to the output stream as it comes.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exec/clock.h"
+#include "exec/disk.h"
+#include "exec/script_runner.h"
+#include "exec/shell.h"
+
+namespace crispen::cli {
+
+// How a run ended; the program's exit status.
+enum ExitStatus : int {
+  kExitDone = 0,
+  kExitFailed = 1,
+  kExitUsage = 2,
+  // At the terminal's question or the administrator prompt: nothing changed.
+  kExitCancelled = 3,
+  // A check stopped the run before anything changed.
+  kExitRefused = 4,
+};
+
+struct Seams {
+  exec::Shell& shell;
+  exec::ScriptRunner& scripts;
+  exec::Disk& disk;
+  exec::Clock& clock;
+  std::istream& in;
+  // Without a terminal nobody can be asked: install and restore then need
+  // --yes.
+  bool inputIsTerminal;
+  std::ostream& out;
+  std::ostream& err;
+  // The Backups folder (BackupStore::defaultRoot() in production).
+  std::string backupsRoot;
+  // What --version prints after the program's name.
+  std::string version;
+  // Where override files go; empty in production: the plan's own folder
+  // for the system. Tests point it into a scratch folder, as the window's
+  // tests point its target folder.
+  std::string overridesFolder;
+};
+
+// Runs the command line `arguments` (argv[1] onwards). Every command but
+// the help, the version and the dry run first settles records left pending
+// by a run that ended early, as the window does at its start.
+int runCli(const std::vector<std::string>& arguments, Seams& seams);
+
+}  // namespace crispen::cli

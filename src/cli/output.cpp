@@ -1,0 +1,218 @@
+#include "cli/output.h"
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_texts.h"
+#include "displays/picker.h"
+#include "status/probe.h"
+
+namespace crispen::cli {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string dumped(const json& j) {
+  // Names come from the display's own EDID: bad UTF-8 must not stop the
+  // output.
+  return j.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string ids(std::uint32_t vendor, std::uint32_t product) {
+  return displays::idHex(vendor) + ":" + displays::idHex(product);
+}
+
+const char* stateName(OverrideState s) {
+  switch (s) {
+    case OverrideState::none:
+      return "none";
+    case OverrideState::matches:
+      return "matches";
+    case OverrideState::changed:
+      return "changed";
+    case OverrideState::notRecorded:
+      return "not-recorded";
+    case OverrideState::unreadable:
+      return "unreadable";
+  }
+  return "";
+}
+
+const char* stateText(OverrideState s) {
+  switch (s) {
+    case OverrideState::none:
+      return kStateNone;
+    case OverrideState::matches:
+      return kStateMatches;
+    case OverrideState::changed:
+      return kStateChanged;
+    case OverrideState::notRecorded:
+      return kStateNotRecorded;
+    case OverrideState::unreadable:
+      return kStateUnreadable;
+  }
+  return "";
+}
+
+const char* yesNo(bool b) { return b ? kYes : kNo; }
+
+std::string listLine(std::size_t index, const displays::Display& d) {
+  return std::to_string(index + 1) + kFieldSeparator + displays::pickerLabel(d) + "\n";
+}
+
+json orNull(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
+
+}  // namespace
+
+std::string displaysText(const std::vector<DisplayEntry>& entries) {
+  if (entries.empty()) return kNoDisplays;
+  std::string out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DisplayEntry& e = entries[i];
+    const displays::Display& d = e.display;
+    out += listLine(i, d);
+    out += kDisplayIndent;
+    out += d.kind == displays::MacKind::appleSilicon ? kKindAppleSilicon : kKindIntel;
+    out += kFieldSeparator;
+    out += d.builtIn ? kBuiltInYes : kBuiltInNo;
+    if (!d.native) {
+      out += kFieldSeparator;
+      out += kUnknownSize;
+    }
+    out += "\n";
+    out += kDisplayIndent;
+    out += kOverrideLabel + e.installed.path + kStateOpen + stateText(e.installed.state) +
+           kStateClose + "\n";
+  }
+  return out;
+}
+
+std::string displaysJson(const std::vector<DisplayEntry>& entries) {
+  json list = json::array();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const displays::Display& d = entries[i].display;
+    json native = nullptr;
+    if (d.native) native = {{"width", d.native->width}, {"height", d.native->height}};
+    list.push_back({{"index", i + 1},
+                    {"name", d.name},
+                    {"vendorId", d.vendorId},
+                    {"productId", d.productId},
+                    {"ids", ids(d.vendorId, d.productId)},
+                    {"native", native},
+                    {"builtIn", d.builtIn},
+                    {"kind", d.kind == displays::MacKind::appleSilicon ? "apple-silicon" : "intel"},
+                    {"override",
+                     {{"path", entries[i].installed.path},
+                      {"state", stateName(entries[i].installed.state)}}}});
+  }
+  return dumped({{"displays", list}});
+}
+
+std::string statusText(const SystemFacts& f, const override::InstallPlan& plan) {
+  std::string out;
+  out += kHostNameLabel + f.hostName + "\n";
+  out += kVersionLabel + f.version + kBuildOpen + f.build + kBuildClose + "\n";
+  out += kArchitectureLabel;
+  out += f.architecture.empty() ? kUnknownArchitecture : f.architecture;
+  out += kStateOpen;
+  out += f.appleSilicon ? kKindAppleSilicon : kKindIntel;
+  out += kStateClose;
+  out += "\n";
+  out += kSipLabel;
+  out += f.sipDisabled ? status::kSipOff : status::kSipOn;
+  out += "\n";
+  out += kDrLabel;
+  out += f.displayResolutionEnabled ? status::kDrOn : status::kDrOff;
+  out += "\n";
+  out += kFolderLabel + plan.overridesFolder + "\n";
+  out += kSipNeededLabel;
+  out += yesNo(plan.sipMustBeDisabled);
+  out += "\n";
+  out += kDrNeededLabel;
+  out += yesNo(plan.displayResolutionRequired);
+  out += "\n";
+  out += kRemountLabel;
+  out += yesNo(plan.remountSystemVolume);
+  out += "\n";
+  return out;
+}
+
+std::string statusJson(const SystemFacts& f, const override::InstallPlan& plan) {
+  return dumped({{"hostName", f.hostName},
+                 {"version", f.version},
+                 {"build", f.build},
+                 {"architecture", f.architecture.empty() ? json(nullptr) : json(f.architecture)},
+                 {"appleSilicon", f.appleSilicon},
+                 {"sipDisabled", f.sipDisabled},
+                 {"displayResolutionEnabled", f.displayResolutionEnabled},
+                 {"plan",
+                  {{"overridesFolder", plan.overridesFolder},
+                   {"sipMustBeDisabled", plan.sipMustBeDisabled},
+                   {"displayResolutionRequired", plan.displayResolutionRequired},
+                   {"remountSystemVolume", plan.remountSystemVolume},
+                   {"fileMayBeIgnored", plan.fileMayBeIgnored}}}});
+}
+
+std::string backupsText(const std::vector<override::InstallRecord>& records) {
+  if (records.empty()) return kNoRecords;
+  std::string out;
+  for (const override::InstallRecord& r : records) {
+    out +=
+        r.when + kFieldSeparator + r.displayName + kFieldSeparator + ids(r.vendorId, r.productId);
+    if (r.pending) out += kRecordPending;
+    out += "\n";
+    out += kDisplayIndent + std::string(kRecordInstalledLabel) + r.installedPath + "\n";
+    out += kDisplayIndent + std::string(kRecordShaLabel) + r.installedSha256 + "\n";
+    out += kDisplayIndent + std::string(kRecordBackupLabel) +
+           r.backupPath.value_or(kRecordNoBackup) + "\n";
+    if (r.installedCopy) {
+      out += kDisplayIndent + std::string(kRecordCopyLabel) + *r.installedCopy + "\n";
+    }
+  }
+  return out;
+}
+
+std::string backupsJson(const std::string& manifestPath,
+                        const std::vector<override::InstallRecord>& records) {
+  json list = json::array();
+  for (const override::InstallRecord& r : records) {
+    list.push_back({{"when", r.when},
+                    {"vendorId", r.vendorId},
+                    {"productId", r.productId},
+                    {"ids", ids(r.vendorId, r.productId)},
+                    {"displayName", r.displayName},
+                    {"installedPath", r.installedPath},
+                    {"installedSha256", r.installedSha256},
+                    {"backupPath", orNull(r.backupPath)},
+                    {"installedCopy", orNull(r.installedCopy)},
+                    {"pending", r.pending}});
+  }
+  return dumped({{"manifest", manifestPath}, {"records", list}});
+}
+
+std::string dryRunText(const std::string& installedPath, const std::string& fileText,
+                       const std::string& source, const std::string& placeholderFolder) {
+  std::string out = kDryRunFileHead + installedPath + "\n" + fileText;
+  if (!fileText.empty() && fileText.back() != '\n') out += "\n";
+  out += "\n";
+  out += kDryRunScriptHead + std::string(kDryRunPlaceholderHead) + placeholderFolder +
+         kDryRunPlaceholderTail + "\n" + source + "\n\n" + kDryRunNothingChanged + "\n";
+  return out;
+}
+
+std::string selectionError(const std::string& selector,
+                           const std::vector<displays::Display>& displays,
+                           const std::vector<std::size_t>& matches) {
+  std::string out;
+  std::vector<std::size_t> shown = matches;
+  if (matches.empty()) {
+    out = kNoDisplayMatchHead + selector + kNoDisplayMatchTail;
+    for (std::size_t i = 0; i < displays.size(); ++i) shown.push_back(i);
+    if (displays.empty()) out += std::string(kListIndent) + kNoDisplays;
+  } else {
+    out = kAmbiguousHead + selector + kAmbiguousTail;
+  }
+  for (const std::size_t i : shown) out += kListIndent + listLine(i, displays[i]);
+  return out;
+}
+
+}  // namespace crispen::cli

@@ -1,0 +1,87 @@
+// The command line as crispenctl reads it: what each accepted form means,
+// and the usage error of each malformed one.
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_texts.h"
+
+namespace crispen::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+Invocation parsed(const Args& args) {
+  const ParsedArguments p = parseArguments(args);
+  EXPECT_TRUE(p.invocation.has_value()) << p.error;
+  return p.invocation.value_or(Invocation{});
+}
+
+TEST(Arguments, InstallKeepsEveryModeInCommandLineOrderWithItsKind) {
+  const Invocation inv =
+      parsed({"install", "--mode", "3840x2160", "--display=2", "--looks-like=1920x1080", "--mode",
+              "5120x2880", "--dry-run", "--yes", "--force", "--verbose"});
+  EXPECT_EQ(inv.command, Command::install);
+  EXPECT_EQ(inv.display, "2");
+  const std::vector<ModeArgument> expected{
+      {false, "3840x2160"}, {true, "1920x1080"}, {false, "5120x2880"}};
+  EXPECT_EQ(inv.modes, expected);
+  EXPECT_TRUE(inv.dryRun && inv.yes && inv.force && inv.verbose);
+  EXPECT_FALSE(inv.json);
+}
+
+TEST(Arguments, ReadOnlyCommandsTakeJsonAndRestoreItsDisplay) {
+  for (const auto& [name, command] :
+       std::vector<std::pair<std::string, Command>>{{"displays", Command::displays},
+                                                    {"status", Command::status},
+                                                    {"backups", Command::backups}}) {
+    EXPECT_EQ(parsed({name}).command, command);
+    EXPECT_TRUE(parsed({name, "--json"}).json) << name;
+  }
+  const Invocation r = parsed({"restore", "--display", "DELL U2312HM", "--yes"});
+  EXPECT_EQ(r.command, Command::restore);
+  EXPECT_EQ(r.display, "DELL U2312HM");
+  EXPECT_TRUE(r.yes);
+}
+
+TEST(Arguments, HelpWinsOverOtherMistakesAndVersionStandsAlone) {
+  EXPECT_TRUE(parsed({"--help"}).help);
+  EXPECT_TRUE(parsed({"-h"}).help);
+  const Invocation h = parsed({"install", "--bogus", "--help"});
+  EXPECT_TRUE(h.help);
+  EXPECT_EQ(h.command, Command::install);
+  EXPECT_TRUE(parsed({"--version"}).version);
+}
+
+TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{}, kNoCommand},
+      {{"instal"}, std::string(kUnknownCommand) + "instal"},
+      {{"--json"}, std::string(kUnknownOption) + "--json"},
+      {{"--version", "displays"}, std::string(kExtraArgument) + "displays"},
+      {{"displays", "--yes"}, std::string(kOptionNotForCommand) + "--yes"},
+      {{"status", "--display", "1"}, std::string(kOptionNotForCommand) + "--display"},
+      {{"restore", "--display", "1", "--mode", "1x1"},
+       std::string(kOptionNotForCommand) + "--mode"},
+      {{"displays", "extra"}, std::string(kExtraArgument) + "extra"},
+      {{"displays", "--jsonx"}, std::string(kUnknownOption) + "--jsonx"},
+      {{"displays", "--json=1"}, std::string(kUnexpectedValue) + "--json"},
+      {{"install", "--mode", "1x1", "--display"}, std::string(kMissingValue) + "--display"},
+      {{"install", "--mode=", "--display", "1"}, std::string(kMissingValue) + "--mode"},
+      {{"install", "--display", "1", "--display", "2", "--mode", "1x1"}, kRepeatedDisplay},
+      {{"install", "--mode", "1x1"}, kNoDisplayOption},
+      {{"restore"}, kNoDisplayOption},
+      {{"install", "--display", "1", "--dry-run"}, kNoModeOption},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments p = parseArguments(c.args);
+    EXPECT_FALSE(p.invocation.has_value()) << c.error;
+    EXPECT_EQ(p.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace crispen::cli

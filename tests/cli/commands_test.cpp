@@ -1,0 +1,356 @@
+// crispenctl's commands over doubles: the host's tools answer from
+// fixtures, files are real ones in a scratch folder, and the administrator
+// prompt runs the privileged source's shell text with bash (sudo, chown and
+// mount are stand-ins), refuses it, or is cancelled.
+#include "cli/commands.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "cli/cli_texts.h"
+#include "cli/facts.h"
+#include "displays/base64.h"
+#include "override/override_texts.h"
+#include "override/safety_texts.h"
+#include "status/probe.h"
+#include "support/core_support.h"
+
+namespace crispen::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using nlohmann::json;
+
+class FixedClock : public exec::Clock {
+ public:
+  std::time_t now() override { return 1709773502; }
+};
+
+enum class Host { intelMojave, appleSiliconSequoia };
+
+// One simulated Mac and one terminal.
+class Mac {
+ public:
+  explicit Mac(Host host) {
+    const bool intel = host == Host::intelMojave;
+    shell.commands["hostname"] = {0, "Mac\n"};
+    shell.commands[status::kVersionCommand] = {0, intel ? "10.14.6\n" : "15.1\n"};
+    shell.commands[status::kBuildCommand] = {0, intel ? "18G103\n" : "24B83\n"};
+    shell.commands[kMachineCommand] = {0, intel ? "x86_64\n" : "arm64\n"};
+    shell.commands[kArm64Command] = {0, intel ? "" : "1\n"};
+    shell.commands[status::kSipCommand] = {0, intel ? testkit::kSipDisabled : testkit::kSipEnabled};
+    shell.commands[displayResolutionCommand()] = {0, intel ? "1\n" : ""};
+    shell.commands[displays::kIntelDisplaysCommand] = {
+        0, testkit::fixture(intel ? "ioreg-a/intel-one.xml" : "ioreg-a/empty-array.xml")};
+    shell.commands[displays::kAppleSiliconDisplaysCommand] = {
+        0, testkit::fixture("ioreg-a/apple-silicon-laptop.xml")};
+    fs::create_directories(overrides());
+    fs::create_directories(scratch.path() + "/bin");
+    for (const char* stub : {"sudo", "chown", "mount"}) {
+      const std::string p = scratch.path() + "/bin/" + stub;
+      testkit::writeFile(p, std::string("#!/bin/bash\n") +
+                                (std::string(stub) == "sudo" ? "exec \"$@\"\n" : "true\n"));
+      fs::permissions(p, fs::perms::owner_all);
+    }
+    scripts.handler = [this](const std::string& source) { return runShellText(source); };
+  }
+  // A finished install leaves its private folder, as the window's does.
+  ~Mac() {
+    const std::regex privateFolder("/tmp/crispen-[A-Za-z0-9]{6}/DisplayVendorID-");
+    for (const std::string& s : scripts.sources) {
+      std::smatch m;
+      if (std::regex_search(s, m, privateFolder)) testkit::removeRunFolder(m.str());
+    }
+  }
+
+  std::string overrides() const { return scratch.path() + "/Overrides"; }
+  std::string backups() const { return scratch.path() + "/Backups"; }
+  std::string file(const char* vendorProduct) const {
+    const std::string vp = vendorProduct;
+    const std::size_t colon = vp.find(':');
+    return overrides() + "/DisplayVendorID-" + vp.substr(0, colon) + "/DisplayProductID-" +
+           vp.substr(colon + 1);
+  }
+
+  int run(const Args& args) {
+    out.str("");
+    err.str("");
+    Seams seams{shell, scripts, disk,      clock,   in,         terminal,
+                out,   err,     backups(), "1.0.0", overrides()};
+    return runCli(args, seams);
+  }
+  std::string stdoutText() const { return out.str(); }
+  std::string stderrText() const { return err.str(); }
+
+  // Every file of the overrides and Backups folders with its bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> all;
+    for (const std::string& folder : {overrides(), backups()}) {
+      if (!fs::exists(folder)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) all[e.path().string()] = testkit::readFile(e.path().string());
+      }
+    }
+    return all;
+  }
+
+  testkit::ScratchFolder scratch;
+  testkit::FakeShell shell;
+  testkit::FakeScripts scripts;
+  exec::PosixDisk disk;
+  FixedClock clock;
+  std::istringstream in;
+  bool terminal = false;
+
+ private:
+  bool runShellText(const std::string& code) {
+    const std::string prefix = "do shell script \"";
+    const std::string suffix = "\" with administrator privileges";
+    std::string text;
+    for (std::size_t i = prefix.size(); i + suffix.size() < code.size(); ++i) {
+      if (code[i] == '\\') ++i;
+      text += code[i];
+    }
+    const std::string script = scratch.path() + "/script";
+    testkit::writeFile(script,
+                       "export PATH='" + scratch.path() + "/bin':\"$PATH\"\n" + text + "\n");
+    const int status = std::system(("bash '" + script + "' 2>/dev/null").c_str());
+    fs::remove(script);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::ostringstream out, err;
+};
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string recordLine(std::uint32_t w, std::uint32_t h) {
+  const std::string r = testkit::record(w, h);
+  return displays::base64Encode(std::vector<std::uint8_t>(r.begin(), r.end()));
+}
+
+const Args kInstallDell{"install",   "--display", "10ac:4073", "--looks-like",
+                        "1920x1080", "--mode",    "2560x1440"};
+
+Args with(Args a, const Args& more) {
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+TEST(Install, WithYesInstallsTheWindowsFileLogsAndRecordsIt) {
+  Mac mac(Host::intelMojave);
+  ASSERT_EQ(mac.run(with(kInstallDell, {"--yes"})), kExitDone) << mac.stderrText();
+  const testkit::EdidSample& dell = testkit::edidSample("DEL-4073-128.bin");
+  EXPECT_EQ(testkit::readFile(mac.file("10ac:4073")),
+            testkit::expectedOverride("16499", "4268", dell.base64Line,
+                                      {recordLine(3840, 2160), recordLine(2560, 1440)}));
+  const std::string out = mac.stdoutText();
+  EXPECT_EQ(out.rfind(override::kWelcome, 0), 0u) << out;
+  EXPECT_TRUE(has(out, "分辨率:   3840x2160   2560x1440   "));
+  EXPECT_TRUE(
+      has(out, std::string(override::kInstalled) + "\n已安装：" + mac.file("10ac:4073") + "\n"))
+      << out;
+  EXPECT_EQ(mac.scripts.sources.size(), 1u);
+
+  ASSERT_EQ(mac.run({"backups", "--json"}), kExitDone);
+  const json records = json::parse(mac.stdoutText()).at("records");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].at("installedPath"), mac.file("10ac:4073"));
+  EXPECT_EQ(records[0].at("pending"), false);
+
+  ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
+  EXPECT_EQ(json::parse(mac.stdoutText())["displays"][0]["override"]["state"], "matches");
+  testkit::writeFile(mac.file("10ac:4073"), "edited");
+  ASSERT_EQ(mac.run({"displays"}), kExitDone);
+  EXPECT_TRUE(has(mac.stdoutText(), "（安装后已被修改）")) << mac.stdoutText();
+}
+
+TEST(Install, AsksOnTheTerminalBeforeAnythingChanges) {
+  for (const char* answer : {"y\n", "n\n", "\n", ""}) {
+    Mac mac(Host::intelMojave);
+    mac.terminal = true;
+    mac.in.str(answer);
+    const int status = mac.run(kInstallDell);
+    EXPECT_TRUE(has(mac.stderrText(), std::string(kInstallConfirmHead) + mac.file("10ac:4073")))
+        << mac.stderrText();
+    if (std::string(answer) == "y\n") {
+      EXPECT_EQ(status, kExitDone) << mac.stderrText();
+      EXPECT_TRUE(fs::exists(mac.file("10ac:4073")));
+    } else {
+      EXPECT_EQ(status, kExitCancelled) << answer;
+      EXPECT_TRUE(mac.files().empty());
+      EXPECT_TRUE(mac.scripts.sources.empty());
+      EXPECT_TRUE(has(mac.stderrText(), kConfirmDeclined));
+    }
+  }
+}
+
+TEST(Install, WithoutATerminalOrYesRefusesAndChangesNothing) {
+  Mac mac(Host::intelMojave);
+  EXPECT_EQ(mac.run(kInstallDell), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), kNotATerminal)) << mac.stderrText();
+  EXPECT_TRUE(mac.files().empty());
+  EXPECT_TRUE(mac.scripts.sources.empty());
+}
+
+TEST(Install, DryRunPrintsTheFileAndTheScriptAndChangesNothing) {
+  for (const Host host : {Host::intelMojave, Host::appleSiliconSequoia}) {
+    Mac mac(host);
+    const bool intel = host == Host::intelMojave;
+    const Args args{"install",   "--display", intel ? "dell" : "1", "--looks-like", "1920x1080",
+                    "--dry-run", "--yes"};
+    const auto before = mac.files();
+    ASSERT_EQ(mac.run(args), kExitDone) << mac.stderrText();
+    EXPECT_EQ(mac.files(), before);
+    EXPECT_TRUE(mac.scripts.sources.empty());
+    EXPECT_FALSE(fs::exists(mac.backups()));
+    const std::string out = mac.stdoutText();
+    const std::string path = intel ? mac.file("10ac:4073") : mac.file("1c54:2800");
+    EXPECT_EQ(out.rfind(std::string(kDryRunFileHead) + path + "\n<?xml", 0), 0u) << out;
+    EXPECT_TRUE(has(out, recordLine(3840, 2160))) << out;
+    EXPECT_TRUE(
+        has(out, "（其中 /tmp/crispen-XXXXXX 代表安装时新建的私有文件夹）\ndo shell script "))
+        << out;
+    EXPECT_TRUE(has(out, "/tmp/crispen-XXXXXX/DisplayVendorID-")) << out;
+    EXPECT_TRUE(has(out, intel ? "sudo cp -rf" : "mv -f")) << out;
+  }
+}
+
+TEST(Install, CancelledAtTheAdministratorPromptChangesNothing) {
+  Mac mac(Host::intelMojave);
+  mac.scripts.handler = nullptr;
+  mac.scripts.refusalErrors = testkit::kCancelledErrors;
+  EXPECT_EQ(mac.run(with(kInstallDell, {"--yes"})), kExitCancelled);
+  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kInstallCancelledBody));
+  EXPECT_FALSE(fs::exists(mac.file("10ac:4073")));
+  ASSERT_EQ(mac.run({"backups", "--json"}), kExitDone);
+  EXPECT_TRUE(json::parse(mac.stdoutText()).at("records").empty());
+}
+
+TEST(Install, AFailedCopyIsAFailureWithTheScriptsStatus) {
+  Mac mac(Host::intelMojave);
+  mac.scripts.handler = nullptr;
+  EXPECT_EQ(mac.run(with(kInstallDell, {"--yes"})), kExitFailed);
+  const std::string err = mac.stderrText();
+  EXPECT_TRUE(has(err, "osascript 退出状态 1：execution error")) << err;
+  EXPECT_TRUE(
+      has(err, std::string(override::kInstallFailedTitle) + "：" + override::kInstallFailedBody))
+      << err;
+  EXPECT_EQ(mac.stdoutText().back(), '\n');
+  EXPECT_FALSE(fs::exists(mac.file("10ac:4073")));
+}
+
+TEST(Install, RefusalsAndUsageErrorsComeBeforeAnythingIsAsked) {
+  Mac mac(Host::intelMojave);
+  mac.terminal = true;
+  mac.shell.commands[status::kSipCommand] = {0, testkit::kSipEnabled};
+  EXPECT_EQ(mac.run(kInstallDell), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), override::kSipOnBody));
+
+  EXPECT_EQ(mac.run({"install", "--display", "lg", "--mode", "1x1"}), kExitUsage);
+  EXPECT_TRUE(has(mac.stderrText(), "没有与“lg”匹配的显示器")) << mac.stderrText();
+  EXPECT_EQ(mac.run({"install", "--display", "1", "--mode", "0x1080"}), kExitUsage);
+  EXPECT_EQ(mac.run({"install", "--display", "9", "--mode", "3840x2160"}), kExitUsage);
+
+  mac.shell.commands[displays::kIntelDisplaysCommand] = {
+      0, testkit::fixture("ioreg-a/empty-array.xml")};
+  mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {0, ""};
+  mac.shell.commands[status::kSipCommand] = {0, testkit::kSipDisabled};
+  EXPECT_EQ(mac.run(kInstallDell), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kDisplayListUnreadableBody));
+  EXPECT_TRUE(mac.files().empty());
+  EXPECT_TRUE(mac.scripts.sources.empty());
+}
+
+TEST(Install, AmbiguousSelectorListsTheMatches) {
+  Mac mac(Host::appleSiliconSequoia);
+  EXPECT_EQ(mac.run({"install", "--display", "u", "--mode", "3840x2160", "--yes"}), kExitUsage);
+  const std::string err = mac.stderrText();
+  EXPECT_TRUE(has(err, "“u”匹配多台显示器，请用序号选择：\n  1  M28U — 1c54:2800")) << err;
+  EXPECT_TRUE(mac.scripts.sources.empty());
+}
+
+TEST(Install, TheWindowsHintsAreWarningsOnStandardError) {
+  Mac mac(Host::intelMojave);
+  ASSERT_EQ(mac.run({"install", "--display", "1", "--mode", "3001x2000", "--dry-run"}), kExitDone);
+  const std::string err = mac.stderrText();
+  EXPECT_TRUE(has(err, "警告：3001×2000 的宽高比与")) << err;
+  EXPECT_TRUE(has(err, "警告：3001×2000 的宽或高是奇数")) << err;
+}
+
+TEST(Install, ALooksLikeSizePastTheChipsLimitNeedsForce) {
+  Mac mac(Host::appleSiliconSequoia);
+  // The chip draws at most 6144 pixels wide.
+  mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {
+      0, testkit::fixture("ioreg-a/limit-flat.xml")};
+  const Args args{"install", "--display", "1", "--looks-like", "3840x2160", "--dry-run"};
+  EXPECT_EQ(mac.run(args), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), kPastLimitForceTail)) << mac.stderrText();
+  EXPECT_EQ(mac.run(with(args, {"--force"})), kExitDone) << mac.stderrText();
+}
+
+TEST(Restore, UndoesTheLastInstallAfterAskingAndThenHasNothingLeft) {
+  Mac mac(Host::appleSiliconSequoia);
+  ASSERT_EQ(mac.run({"install", "--display", "m28u", "--looks-like", "1920x1080", "--yes"}),
+            kExitDone)
+      << mac.stderrText();
+  const std::string file = mac.file("1c54:2800");
+  ASSERT_TRUE(fs::exists(file)) << mac.stdoutText();
+
+  EXPECT_EQ(mac.run({"restore", "--display", "m28u"}), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), kNotATerminal));
+  mac.terminal = true;
+  mac.in.str("y\n");
+  ASSERT_EQ(mac.run({"restore", "--display", "m28u"}), kExitDone) << mac.stderrText();
+  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kRemoveHead)) << mac.stderrText();
+  EXPECT_TRUE(has(mac.stdoutText(), override::safety_texts::kRemovedDoneHead));
+  EXPECT_FALSE(fs::exists(file));
+
+  EXPECT_EQ(mac.run({"restore", "--display", "m28u", "--yes"}), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kNothingToRestoreBody));
+}
+
+TEST(Restore, CancelledAtThePromptLeavesTheFile) {
+  Mac mac(Host::appleSiliconSequoia);
+  ASSERT_EQ(mac.run({"install", "--display", "m28u", "--mode", "3840x2160", "--yes"}), kExitDone);
+  mac.scripts.handler = nullptr;
+  mac.scripts.refusalErrors = testkit::kCancelledErrors;
+  EXPECT_EQ(mac.run({"restore", "--display", "m28u", "--yes"}), kExitCancelled);
+  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kRestoreCancelledBody));
+  EXPECT_TRUE(fs::exists(mac.file("1c54:2800")));
+}
+
+TEST(Commands, StatusHelpVersionAndADamagedRecord) {
+  Mac mac(Host::appleSiliconSequoia);
+  ASSERT_EQ(mac.run({"status", "--json"}), kExitDone);
+  const json s = json::parse(mac.stdoutText());
+  EXPECT_EQ(s.at("version"), "15.1");
+  EXPECT_EQ(s.at("appleSilicon"), true);
+  EXPECT_EQ(s.at("plan").at("overridesFolder"), mac.overrides());
+  EXPECT_EQ(s.at("plan").at("sipMustBeDisabled"), false);
+
+  EXPECT_EQ(mac.run({"--version"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), "crispenctl 1.0.0\n");
+  EXPECT_EQ(mac.run({"restore", "--help"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), kRestoreHelp);
+  EXPECT_EQ(mac.run({"bogus"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kUsageTail);
+
+  fs::create_directories(mac.backups());
+  testkit::writeFile(mac.backups() + "/manifest.json", "{not json");
+  EXPECT_EQ(mac.run({"backups"}), kExitFailed);
+  EXPECT_TRUE(has(mac.stderrText(), "已损坏")) << mac.stderrText();
+  EXPECT_EQ(testkit::readFile(mac.backups() + "/manifest.json"), "{not json");
+}
+
+}  // namespace
+}  // namespace crispen::cli

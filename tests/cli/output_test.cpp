@@ -1,0 +1,157 @@
+// What crispenctl prints: the text a person reads and the JSON a program
+// reads, keys and values.
+#include "cli/output.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "override/install_plan.h"
+
+namespace crispen::cli {
+namespace {
+
+using nlohmann::json;
+
+std::vector<DisplayEntry> twoDisplays() {
+  displays::Display dell;
+  dell.name = "DELL U2312HM";
+  dell.vendorId = 0x10ac;
+  dell.productId = 0x4073;
+  dell.native = displays::Size{1920, 1080};
+  displays::Display panel;
+  panel.name = "Color\xff LCD";  // not UTF-8
+  panel.vendorId = 0x610;
+  panel.productId = 0xa050;
+  panel.builtIn = true;
+  panel.kind = displays::MacKind::appleSilicon;
+  return {{dell, {"/S/DisplayVendorID-10ac/DisplayProductID-4073", OverrideState::changed}},
+          {panel, {"/L/DisplayVendorID-610/DisplayProductID-a050", OverrideState::none}}};
+}
+
+TEST(Output, DisplaysAsTextAndJson) {
+  EXPECT_EQ(displaysText(twoDisplays()),
+            "1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
+            "    Intel  外接\n"
+            "    配置文件：/S/DisplayVendorID-10ac/DisplayProductID-4073（安装后已被修改）\n"
+            "2  Color\xff LCD — 610:a050（内建）\n"
+            "    Apple 芯片  内建  原生分辨率未知\n"
+            "    配置文件：/L/DisplayVendorID-610/DisplayProductID-a050（未安装）\n");
+  EXPECT_EQ(displaysText({}), "（没有显示器）\n");
+
+  const json j = json::parse(displaysJson(twoDisplays()));
+  ASSERT_EQ(j.at("displays").size(), 2u);
+  const json& dell = j["displays"][0];
+  EXPECT_EQ(dell.at("index"), 1);
+  EXPECT_EQ(dell.at("name"), "DELL U2312HM");
+  EXPECT_EQ(dell.at("vendorId"), 0x10ac);
+  EXPECT_EQ(dell.at("productId"), 0x4073);
+  EXPECT_EQ(dell.at("ids"), "10ac:4073");
+  EXPECT_EQ(dell.at("native"), json({{"width", 1920}, {"height", 1080}}));
+  EXPECT_EQ(dell.at("builtIn"), false);
+  EXPECT_EQ(dell.at("kind"), "intel");
+  EXPECT_EQ(dell.at("override").at("state"), "changed");
+  const json& panel = j["displays"][1];
+  EXPECT_EQ(panel.at("name"), "Color\xef\xbf\xbd LCD");
+  EXPECT_TRUE(panel.at("native").is_null());
+  EXPECT_EQ(panel.at("kind"), "apple-silicon");
+  EXPECT_EQ(panel.at("override").at("path"), "/L/DisplayVendorID-610/DisplayProductID-a050");
+  EXPECT_EQ(panel.at("override").at("state"), "none");
+  EXPECT_EQ(json::parse(displaysJson({})), json({{"displays", json::array()}}));
+}
+
+TEST(Output, StatusWithThePlan) {
+  SystemFacts f;
+  f.hostName = "Mac-Studio";
+  f.version = "15.1";
+  f.build = "24B83";
+  f.architecture = "arm64";
+  f.appleSilicon = true;
+  const override::InstallPlan plan = override::planFor(f.version, true);
+  EXPECT_EQ(statusText(f, plan),
+            "主机名：Mac-Studio\n"
+            "系统版本：15.1（24B83）\n"
+            "架构：arm64（Apple 芯片）\n"
+            "SIP：未关闭\n"
+            "DisplayResolution：未开启\n"
+            "配置文件目录：/Library/Displays/Contents/Resources/Overrides\n"
+            "需要关闭 SIP：否\n"
+            "需要开启 DisplayResolution：否\n"
+            "需要重新挂载系统卷：否\n");
+  const json j = json::parse(statusJson(f, plan));
+  EXPECT_EQ(j.at("hostName"), "Mac-Studio");
+  EXPECT_EQ(j.at("version"), "15.1");
+  EXPECT_EQ(j.at("build"), "24B83");
+  EXPECT_EQ(j.at("architecture"), "arm64");
+  EXPECT_EQ(j.at("appleSilicon"), true);
+  EXPECT_EQ(j.at("sipDisabled"), false);
+  EXPECT_EQ(j.at("displayResolutionEnabled"), false);
+  EXPECT_EQ(j.at("plan"), json({{"overridesFolder", plan.overridesFolder},
+                                {"sipMustBeDisabled", false},
+                                {"displayResolutionRequired", false},
+                                {"remountSystemVolume", false},
+                                {"fileMayBeIgnored", false}}));
+  f.architecture.clear();
+  EXPECT_TRUE(json::parse(statusJson(f, plan)).at("architecture").is_null());
+}
+
+TEST(Output, BackupsAsTextAndJson) {
+  override::InstallRecord r;
+  r.when = "2024-03-07T09:05:02";
+  r.vendorId = 0x10ac;
+  r.productId = 0x4073;
+  r.displayName = "DELL U2312HM";
+  r.installedPath = "/S/DisplayVendorID-10ac/DisplayProductID-4073";
+  r.installedSha256 = std::string(64, 'a');
+  override::InstallRecord second = r;
+  second.backupPath = "/B/2024-03-08_10-00-00/S/DisplayVendorID-10ac/DisplayProductID-4073";
+  second.installedCopy = "/B/2024-03-08_10-00-00/installed/DisplayProductID-4073";
+  second.pending = true;
+  EXPECT_EQ(
+      backupsText({r, second}),
+      "2024-03-07T09:05:02  DELL U2312HM  10ac:4073\n"
+      "    安装的文件：/S/DisplayVendorID-10ac/DisplayProductID-4073\n"
+      "    SHA-256：" +
+          std::string(64, 'a') +
+          "\n"
+          "    安装前的文件：（安装前没有文件）\n"
+          "2024-03-07T09:05:02  DELL U2312HM  10ac:4073（等待确认）\n"
+          "    安装的文件：/S/DisplayVendorID-10ac/DisplayProductID-4073\n"
+          "    SHA-256：" +
+          std::string(64, 'a') +
+          "\n"
+          "    安装前的文件：/B/2024-03-08_10-00-00/S/DisplayVendorID-10ac/DisplayProductID-4073\n"
+          "    安装文件的副本：/B/2024-03-08_10-00-00/installed/DisplayProductID-4073\n");
+  EXPECT_EQ(backupsText({}), "没有安装记录\n");
+  const json j = json::parse(backupsJson("/B/manifest.json", {r, second}));
+  EXPECT_EQ(j.at("manifest"), "/B/manifest.json");
+  ASSERT_EQ(j.at("records").size(), 2u);
+  EXPECT_EQ(j["records"][0], json({{"when", r.when},
+                                   {"vendorId", 0x10ac},
+                                   {"productId", 0x4073},
+                                   {"ids", "10ac:4073"},
+                                   {"displayName", "DELL U2312HM"},
+                                   {"installedPath", r.installedPath},
+                                   {"installedSha256", r.installedSha256},
+                                   {"backupPath", nullptr},
+                                   {"installedCopy", nullptr},
+                                   {"pending", false}}));
+  EXPECT_EQ(j["records"][1].at("backupPath"), *second.backupPath);
+  EXPECT_EQ(j["records"][1].at("pending"), true);
+}
+
+TEST(Output, SelectionErrorsListWhatTheSelectorCouldMean) {
+  std::vector<displays::Display> list;
+  for (const DisplayEntry& e : twoDisplays()) list.push_back(e.display);
+  EXPECT_EQ(selectionError("odyssey", list, {}),
+            "没有与“odyssey”匹配的显示器。现有的显示器：\n"
+            "  1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
+            "  2  Color\xff LCD — 610:a050（内建）\n");
+  EXPECT_EQ(selectionError("l", list, {0, 1}),
+            "“l”匹配多台显示器，请用序号选择：\n"
+            "  1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
+            "  2  Color\xff LCD — 610:a050（内建）\n");
+}
+
+}  // namespace
+}  // namespace crispen::cli
