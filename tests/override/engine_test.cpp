@@ -28,7 +28,8 @@ using override::OutcomeKind;
 using override::Step;
 
 const std::string kHeader =
-    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
+    "✌️ "
     "\n "
     "\n"
     "操作时间：2024年03月07日 09时05分02秒\n";
