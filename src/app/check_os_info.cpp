@@ -1,6 +1,7 @@
 #include "app/view_controller.h"
 #include "exec/text.h"
 #include "status/probe.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 
@@ -26,14 +27,14 @@ void ViewController::checkOSinfo() {
 
   if (status::sipDisabled(syncShell(status::kSipCommand).output)) {
     s.sipStat = true;
-    sipStatusLab.setStringValue(status::kSipOff);
+    sipStatusLab.setStringValue(say(status::kSipOff));
     s.btnImg = Image::named(status::kGreen);
     sipImgBtn.setImage(s.btnImg);
     sipOpenBtn.setHidden(true);
     sipStatusLab.setTextColor(Color::green);
   } else {
     s.sipStat = false;
-    sipStatusLab.setStringValue(status::kSipOn);
+    sipStatusLab.setStringValue(say(status::kSipOn));
     s.btnImg = Image::named(status::kRed);
     sipStatusLab.setTextColor(Color::red);
     sipImgBtn.setImage(s.btnImg);
@@ -41,13 +42,13 @@ void ViewController::checkOSinfo() {
 
   if (!status::displayResolutionOn(
           syncShell(status::kDefaultsPath, status::displayResolutionArguments()).output)) {
-    drStatusLab.setStringValue(status::kDrOff);
+    drStatusLab.setStringValue(say(status::kDrOff));
     s.dreOpen = false;
     s.btnImg = Image::named(status::kRed);
     drImgBtn.setImage(s.btnImg);
     drStatusLab.setTextColor(Color::red);
   } else {
-    drStatusLab.setStringValue(status::kDrOn);
+    drStatusLab.setStringValue(say(status::kDrOn));
     s.dreOpen = true;
     openDrBtn.setHidden(true);
     s.btnImg = Image::named(status::kGreen);

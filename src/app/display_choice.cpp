@@ -12,6 +12,7 @@
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
 #include "status/probe.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 namespace {
@@ -104,24 +105,24 @@ void ViewController::readDisplays() {
 void ViewController::showTarget() {
   const override::InstallPlan plan = currentPlan();
   state_.filePath = plan.overridesFolder;
-  tmpPath.setStringValue(std::string(override::kTargetNoteHead) + state_.filePath +
-                         override::kTargetNoteTail);
+  tmpPath.setStringValue(std::string(say(override::kTargetNoteHead)) + state_.filePath +
+                         say(override::kTargetNoteTail));
   // The first steps, while nothing else has been shown in the log field,
   // ask for what this system needs: turning SIP off where it may stay on
   // would be advice to weaken the Mac for nothing.
   const std::string shown = osInfo.stringValue();
-  if (shown == initialSteps_ || shown == override::kStepsIntelModern ||
-      shown == override::kStepsAppleSilicon) {
+  if (shown == initialSteps_ || shown == say(override::kStepsIntelModern) ||
+      shown == say(override::kStepsAppleSilicon)) {
     const std::string steps = plan.sipMustBeDisabled ? initialSteps_
                               : plan.displayResolutionRequired
-                                  ? std::string(override::kStepsIntelModern)
-                                  : std::string(override::kStepsAppleSilicon);
+                                  ? std::string(say(override::kStepsIntelModern))
+                                  : std::string(say(override::kStepsAppleSilicon));
     if (steps != shown) osInfo.setStringValue(steps);
   }
   // SIP on is a fault only where the install needs it off; elsewhere the
   // light states it as a fact, and the way to turn it off is not offered.
   if (!state_.sipStat && !plan.sipMustBeDisabled) {
-    sipStatusLab.setStringValue(status::kSipOnNotNeeded);
+    sipStatusLab.setStringValue(say(status::kSipOnNotNeeded));
     sipStatusLab.setTextColor(Color::green);
     sipImgBtn.setImage(Image::named(status::kGreen));
     sipOpenBtn.setHidden(true);
@@ -150,7 +151,7 @@ void ViewController::choose(std::size_t index) {
   state_.DisplayProductID = std::to_string(d.productId);
   state_.IODisplayEDID = displays::bytesToHex(d.edid);
 
-  std::vector<std::string> labels{resolutions::kPresetPrompt};
+  std::vector<std::string> labels{say(resolutions::kPresetPrompt)};
   for (const resolutions::Preset& p : presetsOf(d)) labels.push_back(p.label);
   presetPicker.setItems(labels);
   presetPicker.setEnabled(labels.size() > 1);

@@ -1,5 +1,6 @@
 #include "app/view_controller.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 namespace {
@@ -18,7 +19,7 @@ void ViewController::openDrAct() {
     // The probe repaints every indicator from the preference as it now is.
     checkOSinfo();
   } else {
-    messageBox(texts::kErrorTitle, kDrFailedBody, kDrRetryButton);
+    messageBox(say(texts::kErrorTitle), say(kDrFailedBody), say(kDrRetryButton));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 
@@ -33,8 +34,9 @@ void clearFields(TextField& width, TextField& height) {
 // alert the user sees: emptiness before digits. Null when both fields pass.
 const char* typedProblem(const std::string& width, const std::string& height) {
   using namespace resolutions;
-  if (width.empty() || height.empty()) return kIncompleteInput;
-  if (!resolutions::checkNumber(width) || !resolutions::checkNumber(height)) return kWrongInput;
+  if (width.empty() || height.empty()) return say(kIncompleteInput);
+  if (!resolutions::checkNumber(width) || !resolutions::checkNumber(height))
+    return say(kWrongInput);
   return nullptr;
 }
 
@@ -46,21 +48,21 @@ const char* typedProblem(const std::string& width, const std::string& height) {
 void ViewController::addResolving() {
   using namespace resolutions;
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(texts::kErrorTitle, problem, texts::kOkButton);
+    messageBox(say(texts::kErrorTitle), problem, say(texts::kOkButton));
     return;
   }
   // A side of 0 is no mode and one past 32 bits would turn into a corrupt
   // entry of the override file, so both are refused like any other wrong
   // input.
   if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
-    messageBox(texts::kErrorTitle, kWrongInput, texts::kOkButton);
+    messageBox(say(texts::kErrorTitle), say(kWrongInput), say(texts::kOkButton));
     return;
   }
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
   // By value: "01920x001080" is the mode "1920x1080" already is, and would
   // be a second identical record in the file.
   if (listsSameMode(state_.scernList, resolution)) {
-    messageBox(texts::kErrorTitle, duplicateMessage(resolution), texts::kOkButton);
+    messageBox(say(texts::kErrorTitle), duplicateMessage(resolution), say(texts::kOkButton));
     return;
   }
   state_.scernList.push_back(resolution);
@@ -75,7 +77,7 @@ void ViewController::delBtnAct() {
   using namespace resolutions;
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
   if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(texts::kErrorTitle, problem, texts::kOkButton);
+    messageBox(say(texts::kErrorTitle), problem, say(texts::kOkButton));
     return;
   }
   if (checkScernList(resolution)) {
@@ -89,7 +91,7 @@ void ViewController::delBtnAct() {
   } else {
     xx.setStringValue("");
     yy.setStringValue("");
-    diagnose(kNotListed);
+    diagnose(say(kNotListed));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "resolutions/mode_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 
@@ -49,7 +50,7 @@ void installAccessibleFactory() {
 }
 
 std::string quotedName(const std::string& name) {
-  return std::string(r::kNameOpen) + (name.empty() ? std::string(r::kUnnamedDisplay) : name) +
+  return std::string(r::kNameOpen) + (name.empty() ? std::string(say(r::kUnnamedDisplay)) : name) +
          r::kNameClose;
 }
 
@@ -80,23 +81,24 @@ ModePictureModel pictureModelFor(const std::vector<std::string>& list,
 }
 
 std::string pictureDescription(const ModePictureModel& model) {
-  std::string text = quotedName(model.displayName) + "，";
-  text += model.native ? r::kPictureNative + r::sizeText(*model.native) : r::kUnknownNative;
-  text += r::kPictureEnd;
+  std::string text = quotedName(model.displayName) + say("，");
+  text +=
+      model.native ? say(r::kPictureNative) + r::sizeText(*model.native) : say(r::kUnknownNative);
+  text += say(r::kPictureEnd);
   if (model.limitLooksLikeWidth) {
-    text += r::kPictureLimitHead + std::to_string(*model.limitLooksLikeWidth) +
-            r::kPictureLimitTail + r::kPictureEnd;
+    text += say(r::kPictureLimitHead) + std::to_string(*model.limitLooksLikeWidth) +
+            say(r::kPictureLimitTail) + say(r::kPictureEnd);
   }
-  if (model.modes.empty()) return text + r::kPictureNoModes;
-  text += model.installed ? r::kPictureInstalledIntro : r::kPictureModesIntro;
+  if (model.modes.empty()) return text + say(r::kPictureNoModes);
+  text += model.installed ? say(r::kPictureInstalledIntro) : say(r::kPictureModesIntro);
   for (std::size_t i = 0; i < model.modes.size(); ++i) {
     const PictureMode& mode = model.modes[i];
-    if (i > 0) text += r::kPictureSeparator;
-    text += "看起来像 " + r::sizeText(mode.looksLike) + "\uFF08" + backingLabel(mode.backingText) +
-            "\uFF09";
-    if (mode.warned) text += r::kPictureWarned;
+    if (i > 0) text += say(r::kPictureSeparator);
+    text += say("看起来像 ") + r::sizeText(mode.looksLike) + say("\uFF08") +
+            backingLabel(mode.backingText) + say("\uFF09");
+    if (mode.warned) text += say(r::kPictureWarned);
   }
-  return text + r::kPictureEnd;
+  return text + say(r::kPictureEnd);
 }
 
 ModePicture::ModePicture(QWidget* parent) : QWidget(parent) {
@@ -125,7 +127,7 @@ void ModePicture::paintEvent(QPaintEvent*) {
   if (!model_.native || model_.native->width == 0 || model_.native->height == 0) {
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromUtf8(r::kUnknownNative));
+                     QString::fromUtf8(say(r::kUnknownNative)));
     return;
   }
 
@@ -156,8 +158,9 @@ void ModePicture::paintEvent(QPaintEvent*) {
   painter.drawRect(nativeRect);
   const QRectF nameArea = nativeRect.adjusted(kLabelPadding, kLabelPadding, -kLabelPadding, 0);
   const QString nativeLabel =
-      metrics.elidedText(qs(model_.displayName.empty() ? r::kUnnamedDisplay : model_.displayName),
-                         Qt::ElideRight, int(nameArea.width())) +
+      metrics.elidedText(
+          qs(model_.displayName.empty() ? say(r::kUnnamedDisplay) : model_.displayName),
+          Qt::ElideRight, int(nameArea.width())) +
       "\n" + qs(r::sizeText(*model_.native));
   QRectF nativeLabelRect;
   painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignTop, nativeLabel, &nativeLabelRect);
@@ -212,7 +215,8 @@ void ModePicture::paintEvent(QPaintEvent*) {
     pen.setStyle(Qt::DashDotLine);
     painter.setPen(pen);
     painter.drawLine(QPointF(x, top), QPointF(x, bottom));
-    const QString label = qs(r::kPictureLimitLabel + std::to_string(*model_.limitLooksLikeWidth));
+    const QString label =
+        qs(say(r::kPictureLimitLabel) + std::to_string(*model_.limitLooksLikeWidth));
     const QSizeF labelSize(metrics.horizontalAdvance(label), metrics.height());
     // Beside the line, inside the picture, at its foot, clear of the
     // display's own label at the top.

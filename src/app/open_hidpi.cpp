@@ -7,6 +7,7 @@
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 namespace {
@@ -47,7 +48,7 @@ override::InstallRequest ViewController::installRequest() const {
   // Without a display in the picker there is nothing the user chose: the
   // probe's texts only tell why.
   r.noDisplayBody = override::displayIdProblem(s.DisplayVendorID, s.DisplayProductID)
-                        .value_or(override::safety_texts::kDisplayListUnreadableBody);
+                        .value_or(say(override::safety_texts::kDisplayListUnreadableBody));
   r.modes = s.scernList;
   r.plan = currentPlan();
   // The folder the window names (tests point it elsewhere).
@@ -64,7 +65,7 @@ void ViewController::openHidpiAct() {
   Installer installer(scripts_, clock_, backups_, *this);
   if (const std::optional<Outcome> no = installer.refusal(request)) {
     lastPress_ = *no;
-    messageBox(texts::kErrorTitle, no->body, texts::kOkButton);
+    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
     openHidpiBtn.setEnabled(true);
     return;
   }
@@ -78,19 +79,19 @@ void ViewController::openHidpiAct() {
       showModes();
       break;
     case OutcomeKind::cancelled:
-      messageBox(kInstallFailedTitle, o.body, texts::kOkButton);
+      messageBox(say(kInstallFailedTitle), o.body, say(texts::kOkButton));
       break;
     case OutcomeKind::failed:
       if (o.step == Step::copy) {
         diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
       }
       // The copy and the check keep the failure's own headline.
-      messageBox(
-          o.step == Step::copy || o.step == Step::check ? kInstallFailedTitle : texts::kErrorTitle,
-          o.body, texts::kOkButton);
+      messageBox(o.step == Step::copy || o.step == Step::check ? say(kInstallFailedTitle)
+                                                               : say(texts::kErrorTitle),
+                 o.body, say(texts::kOkButton));
       break;
     case OutcomeKind::refused:
-      messageBox(texts::kErrorTitle, o.body, texts::kOkButton);
+      messageBox(say(texts::kErrorTitle), o.body, say(texts::kOkButton));
       break;
   }
   updateRestoreButton();

@@ -10,6 +10,7 @@
 #include "override/privileged_sources.h"
 #include "override/safety_texts.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 namespace {
@@ -53,25 +54,27 @@ void ViewController::restoreAct() {
   Restorer restorer(scripts_, backups_, *this);
   const RestoreView v = restorer.inspect(ids->vendor, ids->product, plan);
   if (!v.plan.change) {
-    messageBox(safety::kRestoreTitle, restorer.reportBody(v), texts::kOkButton);
+    messageBox(say(safety::kRestoreTitle), restorer.reportBody(v), say(texts::kOkButton));
     updateRestoreButton();
     return;
   }
-  if (!alerts_.confirm(safety::kRestoreTitle, Restorer::confirmationBody(v),
-                       safety::kRestoreContinueButton, safety::kRestoreCancelButton)) {
+  if (!alerts_.confirm(say(safety::kRestoreTitle), Restorer::confirmationBody(v),
+                       say(safety::kRestoreContinueButton), say(safety::kRestoreCancelButton))) {
     return;
   }
   const Outcome o = restorer.restore(v, plan);
   if (o.kind == OutcomeKind::cancelled) {
-    messageBox(safety::kRestoreTitle, o.body, texts::kOkButton);
+    messageBox(say(safety::kRestoreTitle), o.body, say(texts::kOkButton));
   } else if (o.kind != OutcomeKind::done) {
     if (o.step == Step::copy) {
       diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
     }
-    messageBox(o.kind == OutcomeKind::refused ? safety::kRestoreTitle : safety::kRestoreFailedTitle,
-               o.body, texts::kOkButton);
+    messageBox(o.kind == OutcomeKind::refused ? say(safety::kRestoreTitle)
+                                              : say(safety::kRestoreFailedTitle),
+               o.body, say(texts::kOkButton));
   } else if (!o.recordUpdated) {
-    messageBox(safety::kRestoreTitle, safety::kRestoreNotRecordedBody, texts::kOkButton);
+    messageBox(say(safety::kRestoreTitle), say(safety::kRestoreNotRecordedBody),
+               say(texts::kOkButton));
   }
   updateRestoreButton();
 }
@@ -83,7 +86,7 @@ void ViewController::recoveryAct() {
   const bool appleSilicon = d != nullptr && d->kind == displays::MacKind::appleSilicon;
   // The file of the last install when there is one, else where this
   // display's file would go.
-  std::string installed = state_.filePath + safety::kRecoveryUnknownFile;
+  std::string installed = state_.filePath + say(safety::kRecoveryUnknownFile);
   std::optional<std::string> backup;
   if (const std::optional<DisplayIds> ids = restoreTarget()) {
     Restorer restorer(scripts_, backups_, *this);
@@ -93,8 +96,8 @@ void ViewController::recoveryAct() {
     // A record that is not ours names no command to run.
     if (v.last && v.plan.action != RestoreAction::recordRejected) backup = v.last->backupPath;
   }
-  messageBox(safety::kRecoveryTitle, recoveryHelpText(plan, installed, backup, appleSilicon),
-             texts::kOkButton);
+  messageBox(say(safety::kRecoveryTitle), recoveryHelpText(plan, installed, backup, appleSilicon),
+             say(texts::kOkButton));
 }
 
 }  // namespace crispen::app

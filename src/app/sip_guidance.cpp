@@ -1,5 +1,6 @@
 #include "app/view_controller.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::app {
 namespace {
@@ -14,7 +15,7 @@ inline constexpr const char* kSipGuidanceBody =
 }  // namespace
 
 void ViewController::sipOpenAct() {
-  messageBox(kSipGuidanceTitle, kSipGuidanceBody, texts::kOkButton);
+  messageBox(say(kSipGuidanceTitle), say(kSipGuidanceBody), say(texts::kOkButton));
 }
 
 }  // namespace crispen::app

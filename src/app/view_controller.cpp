@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/main_window.h"
+#include "texts/say.h"
 #include "ui_main_window.h"
 
 namespace crispen::app {
@@ -61,8 +62,8 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
 }
 
 void ViewController::viewDidLoad() {
-  xx.setPlaceholderString(kSizePlaceholder);
-  yy.setPlaceholderString(kSizePlaceholder);
+  xx.setPlaceholderString(say(kSizePlaceholder));
+  yy.setPlaceholderString(say(kSizePlaceholder));
   // A run that ended between its record and its check left the record
   // pending: the disk says how it ended.
   if (!backups_.settle()) diagnose("could not settle " + backups_.manifestPath());

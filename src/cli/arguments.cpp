@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/cli_texts.h"
+#include "texts/say.h"
 
 namespace crispen::cli {
 namespace {
@@ -66,14 +67,14 @@ const char* commandName(Command command) {
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
   Invocation inv;
-  if (arguments.empty()) return failure(kNoCommand);
+  if (arguments.empty()) return failure(say(kNoCommand));
   const std::string& first = arguments.front();
   if (isHelp(first)) {
     inv.help = true;
     return {inv, {}};
   }
   if (first == "--version") {
-    if (arguments.size() > 1) return failure(kExtraArgument + arguments[1]);
+    if (arguments.size() > 1) return failure(say(kExtraArgument) + arguments[1]);
     inv.version = true;
     return {inv, {}};
   }
@@ -81,7 +82,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     if (first == e.name) inv.command = e.command;
   }
   if (inv.command == Command::none) {
-    return failure((first.rfind("-", 0) == 0 ? kUnknownOption : kUnknownCommand) + first);
+    return failure((first.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kUnknownCommand)) + first);
   }
   // Help first: whatever else is wrong, the user asked how it is done.
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -101,9 +102,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       if (name == e.name) entry = &e;
     }
     if (entry == nullptr) {
-      return failure((arg.rfind("-", 0) == 0 ? kUnknownOption : kExtraArgument) + arg);
+      return failure((arg.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kExtraArgument)) + arg);
     }
-    if (!allowed(inv.command, entry->option)) return failure(kOptionNotForCommand + name);
+    if (!allowed(inv.command, entry->option)) return failure(say(kOptionNotForCommand) + name);
     std::string value;
     if (entry->takesValue) {
       if (equals != std::string::npos) {
@@ -111,18 +112,18 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return failure(kMissingValue + name);
+        return failure(say(kMissingValue) + name);
       }
-      if (value.empty()) return failure(kMissingValue + name);
+      if (value.empty()) return failure(say(kMissingValue) + name);
     } else if (equals != std::string::npos) {
-      return failure(kUnexpectedValue + name);
+      return failure(say(kUnexpectedValue) + name);
     }
     switch (entry->option) {
       case Option::json:
         inv.json = true;
         break;
       case Option::display:
-        if (displayGiven) return failure(kRepeatedDisplay);
+        if (displayGiven) return failure(say(kRepeatedDisplay));
         displayGiven = true;
         inv.display = value;
         break;
@@ -147,8 +148,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     }
   }
   const bool needsDisplay = inv.command == Command::install || inv.command == Command::restore;
-  if (needsDisplay && !displayGiven) return failure(kNoDisplayOption);
-  if (inv.command == Command::install && inv.modes.empty()) return failure(kNoModeOption);
+  if (needsDisplay && !displayGiven) return failure(say(kNoDisplayOption));
+  if (inv.command == Command::install && inv.modes.empty()) return failure(say(kNoModeOption));
   return {inv, {}};
 }
 

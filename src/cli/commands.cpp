@@ -18,6 +18,7 @@
 #include "override/safety_texts.h"
 #include "resolutions/mode_checks.h"
 #include "texts/alert_texts.h"
+#include "texts/say.h"
 
 namespace crispen::cli {
 namespace {
@@ -59,17 +60,18 @@ bool isAppleSilicon(const displays::Display& d) {
 
 // An alert of the window as one line: its headline, then its body.
 int report(std::ostream& err, const char* title, const std::string& body, int status) {
-  err << title << kArgumentSeparator << body << "\n";
+  err << title << say(kArgumentSeparator) << body << "\n";
   return status;
 }
 
 int usage(std::ostream& err, const std::string& error) {
-  err << kProgramName << kArgumentSeparator << error << kUsageTail;
+  err << kProgramName << say(kArgumentSeparator) << error << say(kUsageTail);
   return kExitUsage;
 }
 
 void settle(const override::BackupStore& store, std::ostream& err) {
-  if (!store.settle()) err << kSettleFailedHead << store.manifestPath() << kSettleFailedTail;
+  if (!store.settle())
+    err << say(kSettleFailedHead) << store.manifestPath() << say(kSettleFailedTail);
 }
 
 // Asks `question` on the terminal; true for a yes. Without a terminal
@@ -97,7 +99,7 @@ Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::s
   if (list.empty()) return {};
   const std::vector<std::size_t> matches = matchingDisplays(list, selector);
   if (matches.size() == 1) return {list[matches.front()], std::nullopt};
-  s.err << kProgramName << kArgumentSeparator << selectionError(selector, list, matches);
+  s.err << kProgramName << say(kArgumentSeparator) << selectionError(selector, list, matches);
   return {std::nullopt, kExitUsage};
 }
 
@@ -116,7 +118,8 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   const std::vector<displays::Display> list = readDisplays(s.shell);
   const override::Manifest manifest = store.load();
   if (manifest.damaged) {
-    s.err << kManifestDamagedWarningHead << store.manifestPath() << kManifestDamagedWarningTail;
+    s.err << say(kManifestDamagedWarningHead) << store.manifestPath()
+          << say(kManifestDamagedWarningTail);
   }
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
@@ -139,7 +142,7 @@ int statusCommand(const Invocation& inv, Seams& s) {
 int backupsCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   const override::Manifest manifest = store.load();
   if (manifest.damaged) {
-    s.err << kManifestDamagedHead << store.manifestPath() << kManifestDamagedTail << "\n";
+    s.err << say(kManifestDamagedHead) << store.manifestPath() << say(kManifestDamagedTail) << "\n";
     return kExitFailed;
   }
   s.out << (inv.json ? backupsJson(store.manifestPath(), manifest.records)
@@ -149,9 +152,10 @@ int backupsCommand(const Invocation& inv, Seams& s, const override::BackupStore&
 
 // The engine's display-step refusal, for a dry run that does not run it.
 const char* displayRefusal(const override::InstallRequest& r) {
-  if (r.plan.fileVariant == override::FileVariant::appleSilicon) return override::kNoNativeSizeBody;
-  if (r.display->edid.empty()) return override::kNoEdidBody;
-  return safety::kDamagedEdidBody;
+  if (r.plan.fileVariant == override::FileVariant::appleSilicon)
+    return say(override::kNoNativeSizeBody);
+  if (r.display->edid.empty()) return say(override::kNoEdidBody);
+  return say(safety::kDamagedEdidBody);
 }
 
 // What the window would say about this list on this display, and about
@@ -170,7 +174,7 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
   while (from < hints.size()) {
     std::size_t to = hints.find('\n', from);
     if (to == std::string::npos) to = hints.size();
-    s.err << kWarningHead << hints.substr(from, to - from) << "\n";
+    s.err << say(kWarningHead) << hints.substr(from, to - from) << "\n";
     from = to + 1;
   }
   std::vector<displays::Display> sharing;
@@ -178,31 +182,31 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
     if (other.vendorId == d.vendorId && other.productId == d.productId) sharing.push_back(other);
   }
   const std::string note = displays::sharedOverrideNote(sharing);
-  if (!note.empty()) s.err << kWarningHead << note;
+  if (!note.empty()) s.err << say(kWarningHead) << note;
 }
 
 int installOutcome(Seams& s, const override::Outcome& o) {
   using override::OutcomeKind;
   switch (o.kind) {
     case OutcomeKind::done:
-      s.out << kInstalledAt << o.installedPath << "\n";
+      s.out << say(kInstalledAt) << o.installedPath << "\n";
       return kExitDone;
     case OutcomeKind::cancelled:
-      return report(s.err, override::kInstallFailedTitle, o.body, kExitCancelled);
+      return report(s.err, say(override::kInstallFailedTitle), o.body, kExitCancelled);
     case OutcomeKind::failed:
       if (o.step == override::Step::copy) {
-        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
-              << "\n";
+        s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
+              << exec::trimmed(o.errors) << "\n";
       }
       return report(s.err,
                     o.step == override::Step::copy || o.step == override::Step::check
-                        ? override::kInstallFailedTitle
-                        : texts::kErrorTitle,
+                        ? say(override::kInstallFailedTitle)
+                        : say(texts::kErrorTitle),
                     o.body, kExitFailed);
     case OutcomeKind::refused:
       break;
   }
-  return report(s.err, texts::kErrorTitle, o.body, kExitRefused);
+  return report(s.err, say(texts::kErrorTitle), o.body, kExitRefused);
 }
 
 int installCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
@@ -217,7 +221,7 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
 
   override::InstallRequest request;
   request.display = chosen.display;
-  request.noDisplayBody = safety::kDisplayListUnreadableBody;
+  request.noDisplayBody = say(safety::kDisplayListUnreadableBody);
   request.modes = modes.list->entries;
   request.plan = planFor(s, facts, chosen.display ? &*chosen.display : nullptr);
   request.sipDisabled = facts.sipDisabled;
@@ -226,13 +230,13 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   StreamObserver observer(s.out, s.err, inv.verbose);
   override::Installer installer(s.scripts, s.clock, store, observer);
   if (const std::optional<override::Outcome> no = installer.refusal(request)) {
-    return report(s.err, texts::kErrorTitle, no->body, kExitRefused);
+    return report(s.err, say(texts::kErrorTitle), no->body, kExitRefused);
   }
   const displays::Display& d = *request.display;
   for (const displays::Size& looksLike : modes.list->looksLike) {
     if (inv.force) break;
     if (const std::optional<std::string> no = looksLikeRefusal(looksLike, d)) {
-      return report(s.err, texts::kErrorTitle, *no + kPastLimitForceTail, kExitRefused);
+      return report(s.err, say(texts::kErrorTitle), *no + say(kPastLimitForceTail), kExitRefused);
     }
   }
   warn(s, request, list);
@@ -241,7 +245,7 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   const std::string installedPath = override::installedFilePath(folder, d.vendorId, d.productId);
   if (inv.dryRun) {
     const std::optional<std::string> file = override::Installer::fileFor(request);
-    if (!file) return report(s.err, texts::kErrorTitle, displayRefusal(request), kExitRefused);
+    if (!file) return report(s.err, say(texts::kErrorTitle), displayRefusal(request), kExitRefused);
     const std::string placeholder = override::kPrivateFolderTemplate;
     const override::InstallScript script = override::installScript(
         request.plan, override::vendorFolderPath(placeholder, d.vendorId), folder, d.productId,
@@ -250,9 +254,10 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
     return kExitDone;
   }
   if (!inv.yes) {
-    if (!s.inputIsTerminal) return report(s.err, texts::kErrorTitle, kNotATerminal, kExitRefused);
-    if (!confirmed(s, kInstallConfirmHead + installedPath + kInstallConfirmTail)) {
-      s.err << kConfirmDeclined << "\n";
+    if (!s.inputIsTerminal)
+      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
+    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
+      s.err << say(kConfirmDeclined) << "\n";
       return kExitCancelled;
     }
   }
@@ -269,7 +274,8 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   const Chosen chosen = choose(s, list, inv.display);
   if (chosen.status) return *chosen.status;
   if (!chosen.display) {
-    return report(s.err, safety::kRestoreTitle, safety::kDisplayListUnreadableBody, kExitRefused);
+    return report(s.err, say(safety::kRestoreTitle), say(safety::kDisplayListUnreadableBody),
+                  kExitRefused);
   }
   const displays::Display& d = *chosen.display;
   const override::InstallPlan plan = planFor(s, facts, &d);
@@ -278,13 +284,13 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   override::Restorer restorer(s.scripts, store, observer);
   const override::RestoreView view = restorer.inspect(d.vendorId, d.productId, plan);
   if (!view.plan.change) {
-    return report(s.err, safety::kRestoreTitle, restorer.reportBody(view), kExitRefused);
+    return report(s.err, say(safety::kRestoreTitle), restorer.reportBody(view), kExitRefused);
   }
   if (!inv.yes) {
     if (!s.inputIsTerminal)
-      return report(s.err, safety::kRestoreTitle, kNotATerminal, kExitRefused);
+      return report(s.err, say(safety::kRestoreTitle), say(kNotATerminal), kExitRefused);
     if (!confirmed(s, override::Restorer::confirmationBody(view))) {
-      s.err << kConfirmDeclined << "\n";
+      s.err << say(kConfirmDeclined) << "\n";
       return kExitCancelled;
     }
   }
@@ -292,38 +298,38 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   observer.finish();
   switch (o.kind) {
     case OutcomeKind::done:
-      if (!o.recordUpdated) s.err << safety::kRestoreNotRecordedBody << "\n";
+      if (!o.recordUpdated) s.err << say(safety::kRestoreNotRecordedBody) << "\n";
       return kExitDone;
     case OutcomeKind::cancelled:
-      return report(s.err, safety::kRestoreTitle, o.body, kExitCancelled);
+      return report(s.err, say(safety::kRestoreTitle), o.body, kExitCancelled);
     case OutcomeKind::failed:
       if (o.step == override::Step::copy) {
-        s.err << kScriptStatusHead << o.status << kScriptStatusSeparator << exec::trimmed(o.errors)
-              << "\n";
+        s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
+              << exec::trimmed(o.errors) << "\n";
       }
-      return report(s.err, safety::kRestoreFailedTitle, o.body, kExitFailed);
+      return report(s.err, say(safety::kRestoreFailedTitle), o.body, kExitFailed);
     case OutcomeKind::refused:
       break;
   }
-  return report(s.err, safety::kRestoreTitle, o.body, kExitRefused);
+  return report(s.err, say(safety::kRestoreTitle), o.body, kExitRefused);
 }
 
 const char* helpFor(Command c) {
   switch (c) {
     case Command::displays:
-      return kDisplaysHelp;
+      return say(kDisplaysHelp);
     case Command::status:
-      return kStatusHelp;
+      return say(kStatusHelp);
     case Command::install:
-      return kInstallHelp;
+      return say(kInstallHelp);
     case Command::restore:
-      return kRestoreHelp;
+      return say(kRestoreHelp);
     case Command::backups:
-      return kBackupsHelp;
+      return say(kBackupsHelp);
     case Command::none:
       break;
   }
-  return kHelp;
+  return say(kHelp);
 }
 
 }  // namespace
@@ -358,7 +364,7 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
     case Command::none:
       break;
   }
-  return usage(s.err, kNoCommand);
+  return usage(s.err, say(kNoCommand));
 }
 
 }  // namespace crispen::cli

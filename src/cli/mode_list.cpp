@@ -8,13 +8,14 @@
 #include "resolutions/presets.h"
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
+#include "texts/say.h"
 
 namespace crispen::cli {
 namespace {
 
 ModeListResult failure(const ModeArgument& a, const std::string& body) {
   return {std::nullopt, std::string(a.looksLike ? "--looks-like " : "--mode ") + a.text +
-                            kArgumentSeparator + body};
+                            say(kArgumentSeparator) + body};
 }
 
 // The two digit runs of "<w>x<h>"; none for another shape.
@@ -38,21 +39,21 @@ ModeListResult modeList(const std::vector<ModeArgument>& arguments) {
   std::vector<displays::Size> backings;
   for (const ModeArgument& a : arguments) {
     const auto typed = sides(a.text);
-    if (!typed) return failure(a, resolutions::kWrongInput);
+    if (!typed) return failure(a, say(resolutions::kWrongInput));
     if (!resolutions::fitsDimension(typed->first) || !resolutions::fitsDimension(typed->second)) {
-      return failure(a, resolutions::kWrongInput);
+      return failure(a, say(resolutions::kWrongInput));
     }
     const std::string entry = resolutions::resolutionText(typed->first, typed->second);
     // Zero sides are refused by the same parser the engine writes with.
     const std::optional<displays::Size> size = resolutions::parseMode(entry);
-    if (!size) return failure(a, resolutions::kWrongInput);
+    if (!size) return failure(a, say(resolutions::kWrongInput));
     displays::Size backing = *size;
     std::string written = entry;
     if (a.looksLike) {
       const std::uint64_t w = 2ull * size->width;
       const std::uint64_t h = 2ull * size->height;
       if (w > resolutions::kMaxDimension || h > resolutions::kMaxDimension) {
-        return failure(a, resolutions::kWrongInput);
+        return failure(a, say(resolutions::kWrongInput));
       }
       backing = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
       written = resolutions::resolutionText(std::to_string(w), std::to_string(h));

@@ -5,6 +5,7 @@
 #include "cli/cli_texts.h"
 #include "displays/picker.h"
 #include "status/probe.h"
+#include "texts/say.h"
 
 namespace crispen::cli {
 namespace {
@@ -40,20 +41,20 @@ const char* stateName(OverrideState s) {
 const char* stateText(OverrideState s) {
   switch (s) {
     case OverrideState::none:
-      return kStateNone;
+      return say(kStateNone);
     case OverrideState::matches:
-      return kStateMatches;
+      return say(kStateMatches);
     case OverrideState::changed:
-      return kStateChanged;
+      return say(kStateChanged);
     case OverrideState::notRecorded:
-      return kStateNotRecorded;
+      return say(kStateNotRecorded);
     case OverrideState::unreadable:
-      return kStateUnreadable;
+      return say(kStateUnreadable);
   }
   return "";
 }
 
-const char* yesNo(bool b) { return b ? kYes : kNo; }
+const char* yesNo(bool b) { return b ? say(kYes) : say(kNo); }
 
 std::string listLine(std::size_t index, const displays::Display& d) {
   return std::to_string(index + 1) + kFieldSeparator + displays::pickerLabel(d) + "\n";
@@ -64,24 +65,24 @@ json orNull(const std::optional<std::string>& s) { return s ? json(*s) : json(nu
 }  // namespace
 
 std::string displaysText(const std::vector<DisplayEntry>& entries) {
-  if (entries.empty()) return kNoDisplays;
+  if (entries.empty()) return say(kNoDisplays);
   std::string out;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const DisplayEntry& e = entries[i];
     const displays::Display& d = e.display;
     out += listLine(i, d);
     out += kDisplayIndent;
-    out += d.kind == displays::MacKind::appleSilicon ? kKindAppleSilicon : kKindIntel;
+    out += d.kind == displays::MacKind::appleSilicon ? say(kKindAppleSilicon) : kKindIntel;
     out += kFieldSeparator;
-    out += d.builtIn ? kBuiltInYes : kBuiltInNo;
+    out += d.builtIn ? say(kBuiltInYes) : say(kBuiltInNo);
     if (!d.native) {
       out += kFieldSeparator;
-      out += kUnknownSize;
+      out += say(kUnknownSize);
     }
     out += "\n";
     out += kDisplayIndent;
-    out += kOverrideLabel + e.installed.path + kStateOpen + stateText(e.installed.state) +
-           kStateClose + "\n";
+    out += say(kOverrideLabel) + e.installed.path + say(kStateOpen) + stateText(e.installed.state) +
+           say(kStateClose) + "\n";
   }
   return out;
 }
@@ -109,28 +110,28 @@ std::string displaysJson(const std::vector<DisplayEntry>& entries) {
 
 std::string statusText(const SystemFacts& f, const override::InstallPlan& plan) {
   std::string out;
-  out += kHostNameLabel + f.hostName + "\n";
-  out += kVersionLabel + f.version + kBuildOpen + f.build + kBuildClose + "\n";
-  out += kArchitectureLabel;
-  out += f.architecture.empty() ? kUnknownArchitecture : f.architecture;
-  out += kStateOpen;
-  out += f.appleSilicon ? kKindAppleSilicon : kKindIntel;
-  out += kStateClose;
+  out += say(kHostNameLabel) + f.hostName + "\n";
+  out += say(kVersionLabel) + f.version + say(kBuildOpen) + f.build + say(kBuildClose) + "\n";
+  out += say(kArchitectureLabel);
+  out += f.architecture.empty() ? say(kUnknownArchitecture) : f.architecture;
+  out += say(kStateOpen);
+  out += f.appleSilicon ? say(kKindAppleSilicon) : kKindIntel;
+  out += say(kStateClose);
   out += "\n";
-  out += kSipLabel;
-  out += f.sipDisabled ? status::kSipOff : status::kSipOn;
+  out += say(kSipLabel);
+  out += f.sipDisabled ? say(status::kSipOff) : say(status::kSipOn);
   out += "\n";
-  out += kDrLabel;
-  out += f.displayResolutionEnabled ? status::kDrOn : status::kDrOff;
+  out += say(kDrLabel);
+  out += f.displayResolutionEnabled ? say(status::kDrOn) : say(status::kDrOff);
   out += "\n";
-  out += kFolderLabel + plan.overridesFolder + "\n";
-  out += kSipNeededLabel;
+  out += say(kFolderLabel) + plan.overridesFolder + "\n";
+  out += say(kSipNeededLabel);
   out += yesNo(plan.sipMustBeDisabled);
   out += "\n";
-  out += kDrNeededLabel;
+  out += say(kDrNeededLabel);
   out += yesNo(plan.displayResolutionRequired);
   out += "\n";
-  out += kRemountLabel;
+  out += say(kRemountLabel);
   out += yesNo(plan.remountSystemVolume);
   out += "\n";
   return out;
@@ -153,19 +154,19 @@ std::string statusJson(const SystemFacts& f, const override::InstallPlan& plan) 
 }
 
 std::string backupsText(const std::vector<override::InstallRecord>& records) {
-  if (records.empty()) return kNoRecords;
+  if (records.empty()) return say(kNoRecords);
   std::string out;
   for (const override::InstallRecord& r : records) {
     out +=
         r.when + kFieldSeparator + r.displayName + kFieldSeparator + ids(r.vendorId, r.productId);
-    if (r.pending) out += kRecordPending;
+    if (r.pending) out += say(kRecordPending);
     out += "\n";
-    out += kDisplayIndent + std::string(kRecordInstalledLabel) + r.installedPath + "\n";
-    out += kDisplayIndent + std::string(kRecordShaLabel) + r.installedSha256 + "\n";
-    out += kDisplayIndent + std::string(kRecordBackupLabel) +
-           r.backupPath.value_or(kRecordNoBackup) + "\n";
+    out += kDisplayIndent + std::string(say(kRecordInstalledLabel)) + r.installedPath + "\n";
+    out += kDisplayIndent + std::string(say(kRecordShaLabel)) + r.installedSha256 + "\n";
+    out += kDisplayIndent + std::string(say(kRecordBackupLabel)) +
+           r.backupPath.value_or(say(kRecordNoBackup)) + "\n";
     if (r.installedCopy) {
-      out += kDisplayIndent + std::string(kRecordCopyLabel) + *r.installedCopy + "\n";
+      out += kDisplayIndent + std::string(say(kRecordCopyLabel)) + *r.installedCopy + "\n";
     }
   }
   return out;
@@ -191,11 +192,11 @@ std::string backupsJson(const std::string& manifestPath,
 
 std::string dryRunText(const std::string& installedPath, const std::string& fileText,
                        const std::string& source, const std::string& placeholderFolder) {
-  std::string out = kDryRunFileHead + installedPath + "\n" + fileText;
+  std::string out = say(kDryRunFileHead) + installedPath + "\n" + fileText;
   if (!fileText.empty() && fileText.back() != '\n') out += "\n";
   out += "\n";
-  out += kDryRunScriptHead + std::string(kDryRunPlaceholderHead) + placeholderFolder +
-         kDryRunPlaceholderTail + "\n" + source + "\n\n" + kDryRunNothingChanged + "\n";
+  out += say(kDryRunScriptHead) + std::string(say(kDryRunPlaceholderHead)) + placeholderFolder +
+         say(kDryRunPlaceholderTail) + "\n" + source + "\n\n" + say(kDryRunNothingChanged) + "\n";
   return out;
 }
 
@@ -205,11 +206,11 @@ std::string selectionError(const std::string& selector,
   std::string out;
   std::vector<std::size_t> shown = matches;
   if (matches.empty()) {
-    out = kNoDisplayMatchHead + selector + kNoDisplayMatchTail;
+    out = say(kNoDisplayMatchHead) + selector + say(kNoDisplayMatchTail);
     for (std::size_t i = 0; i < displays.size(); ++i) shown.push_back(i);
-    if (displays.empty()) out += std::string(kListIndent) + kNoDisplays;
+    if (displays.empty()) out += std::string(kListIndent) + say(kNoDisplays);
   } else {
-    out = kAmbiguousHead + selector + kAmbiguousTail;
+    out = kAmbiguousHead + selector + say(kAmbiguousTail);
   }
   for (const std::size_t i : shown) out += kListIndent + listLine(i, displays[i]);
   return out;

@@ -1,6 +1,7 @@
 #include "displays/picker.h"
 
 #include "displays/display_texts.h"
+#include "texts/say.h"
 
 namespace crispen::displays {
 namespace {
@@ -21,7 +22,7 @@ std::string pickerLabel(const Display& display) {
     label += kLabelSeparator + std::to_string(display.native->width) + kSizeSeparator +
              std::to_string(display.native->height);
   }
-  if (display.builtIn) label += kBuiltInMark;
+  if (display.builtIn) label += say(kBuiltInMark);
   return label;
 }
 
@@ -37,12 +38,13 @@ std::string sharedOverrideNote(const std::vector<Display>& displays) {
     int members = 1;
     for (std::size_t i = first + 1; i < displays.size(); ++i) {
       if (!sameIds(displays[i], displays[first])) continue;
-      names += kSharedOverrideNameSeparator + displays[i].name;
+      names += say(kSharedOverrideNameSeparator) + displays[i].name;
       ++members;
     }
     if (members < 2) continue;
-    note += std::string(kSharedOverrideLabel) + names + kSharedOverrideIdsOpen +
-            idsText(displays[first]) + kSharedOverrideIdsClose + kSharedOverrideBody + kLogTail;
+    note += std::string(say(kSharedOverrideLabel)) + names + say(kSharedOverrideIdsOpen) +
+            idsText(displays[first]) + say(kSharedOverrideIdsClose) + say(kSharedOverrideBody) +
+            kLogTail;
   }
   return note;
 }

@@ -11,6 +11,7 @@
 #include "override/scale_resolution.h"
 #include "override/sha256.h"
 #include "resolutions/mode_checks.h"
+#include "texts/say.h"
 
 namespace crispen::override {
 namespace {
@@ -34,15 +35,15 @@ bool appleSiliconFile(const InstallRequest& r) {
 std::optional<Outcome> displayProblem(const InstallRequest& r) {
   const displays::Display& d = *r.display;
   if (appleSiliconFile(r)) {
-    if (!d.native) return ended(OutcomeKind::refused, Step::display, kNoNativeSizeBody);
+    if (!d.native) return ended(OutcomeKind::refused, Step::display, say(kNoNativeSizeBody));
     return std::nullopt;
   }
   // An empty <data> would override the display's EDID with nothing; a
   // truncated or foreign one is refused; a wrong checksum is only
   // reported, since the system reads that same EDID from the display.
-  if (d.edid.empty()) return ended(OutcomeKind::refused, Step::display, kNoEdidBody);
+  if (d.edid.empty()) return ended(OutcomeKind::refused, Step::display, say(kNoEdidBody));
   if (displays::checkEdid(d.edid).damaged) {
-    return ended(OutcomeKind::refused, Step::display, safety::kDamagedEdidBody);
+    return ended(OutcomeKind::refused, Step::display, say(safety::kDamagedEdidBody));
   }
   return std::nullopt;
 }
@@ -73,19 +74,20 @@ std::optional<Outcome> Installer::refusal(const InstallRequest& r) const {
   };
   // The plan says which preconditions this system has: from 11 on SIP may
   // stay enabled, and Apple Silicon ignores DisplayResolutionEnabled.
-  if (r.plan.sipMustBeDisabled && !r.sipDisabled) return refused(kSipOnBody);
-  if (r.plan.displayResolutionRequired && !r.displayResolutionEnabled) return refused(kDrOffBody);
+  if (r.plan.sipMustBeDisabled && !r.sipDisabled) return refused(say(kSipOnBody));
+  if (r.plan.displayResolutionRequired && !r.displayResolutionEnabled)
+    return refused(say(kDrOffBody));
   if (!r.exactFile) {
-    if (r.modes.empty()) return refused(kNoResolutionBody);
+    if (r.modes.empty()) return refused(say(kNoResolutionBody));
     for (const std::string& mode : r.modes) {
-      if (!resolutions::parseMode(mode)) return refused(kNoResolutionBody);
+      if (!resolutions::parseMode(mode)) return refused(say(kNoResolutionBody));
     }
   }
   if (!r.display) return ended(OutcomeKind::refused, Step::preconditions, r.noDisplayBody);
   // Override names hold 16-bit IDs; anything larger was not read from a
   // display.
   if (r.display->vendorId > 0xFFFF || r.display->productId > 0xFFFF) {
-    return refused(kUnreadableDisplayBody);
+    return refused(say(kUnreadableDisplayBody));
   }
   return std::nullopt;
 }
@@ -106,8 +108,8 @@ Outcome Installer::install(const InstallRequest& r) {
   const std::time_t now = clock_.now();
 
   observer_.begin();
-  observer_.log(kWelcome);
-  observer_.log(kTimeLabel);
+  observer_.log(say(kWelcome));
+  observer_.log(say(kTimeLabel));
   observer_.log(logTime(now) + "\n");
 
   // A recorded file was checked when it was first made.
@@ -115,23 +117,23 @@ Outcome Installer::install(const InstallRequest& r) {
   if (r.exactFile) {
     // Nothing to say about the EDID: the file is the recorded one.
   } else if (appleSiliconFile(r)) {
-    observer_.log(safety::kEdidNotNeeded);
-    if (r.plan.fileMayBeIgnored) observer_.log(safety::kFileMayBeIgnored);
+    observer_.log(say(safety::kEdidNotNeeded));
+    if (r.plan.fileMayBeIgnored) observer_.log(say(safety::kFileMayBeIgnored));
   } else {
-    observer_.log(kEdidDone);
+    observer_.log(say(kEdidDone));
     for (const int block : displays::checkEdid(d.edid).badChecksumBlocks) {
       observer_.log(edidChecksumLog(static_cast<std::size_t>(block)));
     }
   }
-  observer_.log(idLine(kVendorLabel, std::to_string(d.vendorId)));
-  observer_.log(idLine(kProductLabel, std::to_string(d.productId)));
-  observer_.log(kResolutionLabel);
+  observer_.log(idLine(say(kVendorLabel), std::to_string(d.vendorId)));
+  observer_.log(idLine(say(kProductLabel), std::to_string(d.productId)));
+  observer_.log(say(kResolutionLabel));
   // The list goes into the log in one text: a front end that lays out the
   // whole log on every append would otherwise pay the square of its length.
   std::string listed;
   for (const std::string& mode : r.modes) listed += mode + kResolutionSeparator;
   observer_.log(listed);
-  observer_.log(kCreatingTmp);
+  observer_.log(say(kCreatingTmp));
 
   const std::string folder = r.plan.overridesFolder;
   Outcome out;
@@ -167,7 +169,7 @@ Outcome Installer::install(const InstallRequest& r) {
     return o;
   };
 
-  observer_.log(kWritingFile);
+  observer_.log(say(kWritingFile));
   std::vector<std::string> cores;
   const std::string text = r.exactFile ? *r.exactFile : composeFile(r, &cores);
   for (const std::string& core : cores) observer_.diagnose(core);
@@ -176,17 +178,17 @@ Outcome Installer::install(const InstallRequest& r) {
   out.fileText = text;
   if (folderError == 0) folderError = disk.writeFile(file, text, 0644);
   if (folderError != 0) {
-    return stop(ended(OutcomeKind::failed, Step::writeFile, kWriteFailedBody, folderError));
+    return stop(ended(OutcomeKind::failed, Step::writeFile, say(kWriteFailedBody), folderError));
   }
 
-  observer_.log(kInstalling);
+  observer_.log(say(kInstalling));
   // Writing as administrator through a link would write wherever the link
   // points: refused before anything changes.
   const std::string installedVendor = vendorFolderPath(folder, d.vendorId);
   for (const std::string& p : {folder, installedVendor, out.installedPath}) {
     if (disk.kindOf(p) == exec::EntryKind::link) {
       return stop(ended(OutcomeKind::refused, Step::target,
-                        safety::kLinkAtTargetHead + p + safety::kLinkAtTargetTail));
+                        say(safety::kLinkAtTargetHead) + p + say(safety::kLinkAtTargetTail)));
     }
   }
   const InstallScript script = installScript(r.plan, vendorFolder, folder, d.productId,
@@ -229,21 +231,23 @@ Outcome Installer::install(const InstallRequest& r) {
       copy.error = original.error;
     }
     if (!copy.path) {
-      return stop(ended(OutcomeKind::failed, Step::backup, safety::kBackupFailedBody, copy.error));
+      return stop(
+          ended(OutcomeKind::failed, Step::backup, say(safety::kBackupFailedBody), copy.error));
     }
     observer_.log(backedUpLog(path, backups_.stampFolder(*stamp)));
     if (f == folder) record.backupPath = copy.path;
   }
   const StoredCopy kept = backups_.keepInstalled(exec::lastName(file), text, *stamp);
   if (!kept.path) {
-    return stop(ended(OutcomeKind::failed, Step::backup, safety::kBackupFailedBody, kept.error));
+    return stop(
+        ended(OutcomeKind::failed, Step::backup, say(safety::kBackupFailedBody), kept.error));
   }
   record.installedCopy = kept.path;
   // Recorded before the copy: a run killed after it leaves a pending record
   // that the next start settles by looking at the disk.
   const bool hadManifest = disk.kindOf(backups_.manifestPath()) != exec::EntryKind::none;
   if (const int e = backups_.append(record); e != 0) {
-    return stop(ended(OutcomeKind::failed, Step::record, safety::kManifestUnwritableBody, e));
+    return stop(ended(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e));
   }
   const auto forget = [&] {
     // The first record goes with the manifest it made.
@@ -258,8 +262,8 @@ Outcome Installer::install(const InstallRequest& r) {
   if (!ran.ran()) {
     forget();
     Outcome o = ran.cancelled()
-                    ? ended(OutcomeKind::cancelled, Step::copy, safety::kInstallCancelledBody)
-                    : ended(OutcomeKind::failed, Step::copy, kInstallFailedBody);
+                    ? ended(OutcomeKind::cancelled, Step::copy, say(safety::kInstallCancelledBody))
+                    : ended(OutcomeKind::failed, Step::copy, say(kInstallFailedBody));
     o.status = ran.status;
     o.errors = ran.errors;
     return stop(o);
@@ -269,15 +273,15 @@ Outcome Installer::install(const InstallRequest& r) {
   const exec::ReadResult installed = disk.readFile(out.installedPath);
   if (!installed.bytes || *installed.bytes != text) {
     forget();
-    Outcome o = ended(OutcomeKind::failed, Step::check, kInstallFailedBody, installed.error);
+    Outcome o = ended(OutcomeKind::failed, Step::check, say(kInstallFailedBody), installed.error);
     o.status = ran.status;
     return stop(o);
   }
   if (backups_.confirm(record.installedPath) != 0) {
     out.recordUpdated = false;
-    observer_.log(safety::kRecordNotConfirmedLog);
+    observer_.log(say(safety::kRecordNotConfirmedLog));
   }
-  observer_.log(kInstalled);
+  observer_.log(say(kInstalled));
   out.kind = OutcomeKind::done;
   out.step = Step::finished;
   return out;
@@ -332,7 +336,7 @@ RestoreView Restorer::inspect(std::uint32_t vendorId, std::uint32_t productId,
 
 std::string Restorer::reportBody(const RestoreView& v) const {
   if (v.plan.action == RestoreAction::recordRejected) {
-    return safety::kRecordRejectedHead + v.rejectedPath + safety::kRecordRejectedTail;
+    return say(safety::kRecordRejectedHead) + v.rejectedPath + say(safety::kRecordRejectedTail);
   }
   return restoreReportBody(v.plan, v.last, backups_.manifestPath());
 }
@@ -360,8 +364,8 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   const exec::ScriptResult ran = scripts_.runAppleScript(source);
   if (!ran.ran()) {
     Outcome o = ran.cancelled()
-                    ? ended(OutcomeKind::cancelled, Step::copy, safety::kRestoreCancelledBody)
-                    : ended(OutcomeKind::failed, Step::copy, safety::kRestoreFailedBody);
+                    ? ended(OutcomeKind::cancelled, Step::copy, say(safety::kRestoreCancelledBody))
+                    : ended(OutcomeKind::failed, Step::copy, say(safety::kRestoreFailedBody));
     o.status = ran.status;
     o.errors = ran.errors;
     o.installedPath = v.installedPath;
@@ -373,7 +377,7 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   const bool done = putBack ? now.bytes && now.bytes == disk.readFile(*record.backupPath).bytes
                             : disk.kindOf(v.installedPath) == exec::EntryKind::none;
   if (!done) {
-    Outcome o = ended(OutcomeKind::failed, Step::check, safety::kRestoreFailedBody, now.error);
+    Outcome o = ended(OutcomeKind::failed, Step::check, say(safety::kRestoreFailedBody), now.error);
     o.installedPath = v.installedPath;
     return o;
   }
@@ -382,7 +386,7 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   observer_.log(restoreDoneLog(*v.plan.change, shown));
   if (backups_.removeLast(record.vendorId, record.productId) != 0) {
     out.recordUpdated = false;
-    observer_.log(safety::kRestoreNotRecordedLog);
+    observer_.log(say(safety::kRestoreNotRecordedLog));
   }
   out.kind = OutcomeKind::done;
   out.step = Step::finished;

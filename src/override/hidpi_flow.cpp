@@ -6,6 +6,7 @@
 #include "exec/text.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
+#include "texts/say.h"
 
 namespace crispen::override {
 
@@ -23,7 +24,7 @@ std::string formatted(std::time_t at, const char* format) {
 }  // namespace
 
 std::string logTime(std::time_t at) {
-  return formatted(at, "%04d年%02d月%02d日 %02d时%02d分%02d秒");
+  return formatted(at, say("%04d年%02d月%02d日 %02d时%02d分%02d秒"));
 }
 std::string isoTime(std::time_t at) { return formatted(at, "%04d-%02d-%02dT%02d:%02d:%02d"); }
 std::string stampTime(std::time_t at) { return formatted(at, "%04d-%02d-%02d_%02d-%02d-%02d"); }

@@ -6,6 +6,7 @@
 #include "displays/discovery.h"
 #include "exec/platform.h"
 #include "override/override_texts.h"
+#include "texts/say.h"
 
 namespace crispen::override {
 
@@ -39,9 +40,9 @@ std::optional<std::string> displayIdProblem(std::string_view vendorId, std::stri
     return t.find_first_of("\n\r") != std::string_view::npos;
   };
   if (severalLines(vendorId) || severalLines(productId)) {
-    return std::string(kSeveralDisplaysBody);
+    return std::string(say(kSeveralDisplaysBody));
   }
-  return std::string(kUnreadableDisplayBody);
+  return std::string(say(kUnreadableDisplayBody));
 }
 
 std::string hexText(std::uint32_t value) { return displays::idHex(value); }

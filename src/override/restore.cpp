@@ -2,6 +2,7 @@
 
 #include "override/safety_texts.h"
 #include "override/shell_words.h"
+#include "texts/say.h"
 
 namespace crispen::override {
 
@@ -45,16 +46,19 @@ std::string restoreConfirmationBody(const RestorePlan& plan, const InstallRecord
   if (!plan.change) return {};
   std::string t;
   if (plan.action == RestoreAction::changedSince) {
-    t += std::string(texts::kChangedSinceHead) + record.installedPath + texts::kChangedSinceTail;
+    t += std::string(say(texts::kChangedSinceHead)) + record.installedPath +
+         say(texts::kChangedSinceTail);
   } else if (plan.action == RestoreAction::alreadyGone) {
-    t += std::string(texts::kAlreadyGoneHead) + record.installedPath + texts::kGoneOfferTail;
+    t += std::string(say(texts::kAlreadyGoneHead)) + record.installedPath +
+         say(texts::kGoneOfferTail);
   }
   if (*plan.change == RestoreAction::putBackupBack && record.backupPath) {
-    t += texts::kPutBackHead + *record.backupPath + texts::kPutBackMiddle + record.installedPath;
+    t += say(texts::kPutBackHead) + *record.backupPath + say(texts::kPutBackMiddle) +
+         record.installedPath;
   } else {
-    t += texts::kRemoveHead + record.installedPath;
+    t += say(texts::kRemoveHead) + record.installedPath;
   }
-  t += texts::kConfirmTail;
+  t += say(texts::kConfirmTail);
   return t;
 }
 
@@ -64,60 +68,62 @@ std::string restoreReportBody(const RestorePlan& plan, const std::optional<Insta
   const std::string installed = record ? record->installedPath : std::string();
   switch (plan.action) {
     case RestoreAction::manifestDamaged:
-      return texts::kManifestDamagedHead + std::string(manifestPath) + texts::kManifestDamagedTail;
+      return say(texts::kManifestDamagedHead) + std::string(manifestPath) +
+             say(texts::kManifestDamagedTail);
     case RestoreAction::alreadyGone:
-      return texts::kAlreadyGoneHead + installed + texts::kAlreadyGoneTail;
+      return say(texts::kAlreadyGoneHead) + installed + say(texts::kAlreadyGoneTail);
     case RestoreAction::recordRejected:
-      return texts::kRecordRejectedHead + installed + texts::kRecordRejectedTail;
+      return say(texts::kRecordRejectedHead) + installed + say(texts::kRecordRejectedTail);
     case RestoreAction::backupMissing:
-      return texts::kBackupMissingHead + (record && record->backupPath ? *record->backupPath : "") +
-             texts::kBackupMissingMiddle + installed + texts::kBackupMissingTail;
+      return say(texts::kBackupMissingHead) +
+             (record && record->backupPath ? *record->backupPath : "") +
+             say(texts::kBackupMissingMiddle) + installed + say(texts::kBackupMissingTail);
     default:
-      return texts::kNothingToRestoreBody;
+      return say(texts::kNothingToRestoreBody);
   }
 }
 
 std::string restoreDoneLog(RestoreAction change, const InstallRecord& record) {
   if (change == RestoreAction::putBackupBack && record.backupPath) {
-    return texts::kPutBackDoneHead + *record.backupPath + texts::kPutBackDoneMiddle +
-           record.installedPath + texts::kRestoreDoneTail;
+    return say(texts::kPutBackDoneHead) + *record.backupPath + say(texts::kPutBackDoneMiddle) +
+           record.installedPath + say(texts::kRestoreDoneTail);
   }
   if (change == RestoreAction::removeInstalledFile) {
-    return texts::kRemovedDoneHead + record.installedPath + texts::kRestoreDoneTail;
+    return say(texts::kRemovedDoneHead) + record.installedPath + say(texts::kRestoreDoneTail);
   }
   return {};
 }
 
 std::string backedUpLog(std::string_view file, std::string_view folder) {
-  return texts::kBackedUpHead + std::string(file) + texts::kBackedUpMiddle + std::string(folder) +
-         texts::kLogTail;
+  return say(texts::kBackedUpHead) + std::string(file) + say(texts::kBackedUpMiddle) +
+         std::string(folder) + texts::kLogTail;
 }
 
 std::string edidChecksumLog(std::size_t block) {
-  const std::string name =
-      block == 0 ? std::string(texts::kBaseBlock)
-                 : texts::kExtensionBlockHead + std::to_string(block) + texts::kExtensionBlockTail;
-  return texts::kChecksumHead + name + texts::kChecksumTail;
+  const std::string name = block == 0 ? std::string(say(texts::kBaseBlock))
+                                      : say(texts::kExtensionBlockHead) + std::to_string(block) +
+                                            say(texts::kExtensionBlockTail);
+  return say(texts::kChecksumHead) + name + say(texts::kChecksumTail);
 }
 
 std::string recoveryHelpText(const InstallPlan& plan, std::string_view installedPath,
                              std::optional<std::string> backupPath, bool appleSilicon) {
-  std::string t = texts::kRecoveryIntro;
-  t += appleSilicon ? texts::kRecoveryStartAppleSilicon : texts::kRecoveryStartIntel;
-  t += texts::kRecoveryTerminal;
-  t += plan.remountSystemVolume ? texts::kRecoveryCommandHeadAfterRemount
-                                : texts::kRecoveryCommandHead;
+  std::string t = say(texts::kRecoveryIntro);
+  t += appleSilicon ? say(texts::kRecoveryStartAppleSilicon) : say(texts::kRecoveryStartIntel);
+  t += say(texts::kRecoveryTerminal);
+  t += plan.remountSystemVolume ? say(texts::kRecoveryCommandHeadAfterRemount)
+                                : say(texts::kRecoveryCommandHead);
   if (backupPath) {
     t += "sudo cp " + shellQuoted(*backupPath) + " " + shellQuoted(installedPath);
-    t += texts::kRecoveryCommandTail;
-    t += texts::kRecoveryPutBack;
+    t += say(texts::kRecoveryCommandTail);
+    t += say(texts::kRecoveryPutBack);
   } else {
     t += "sudo rm " + shellQuoted(installedPath);
-    t += texts::kRecoveryCommandTail;
-    t += texts::kRecoveryRemove;
+    t += say(texts::kRecoveryCommandTail);
+    t += say(texts::kRecoveryRemove);
   }
-  t += texts::kRecoveryRestart;
-  t += texts::kRecoveryVolumesNote;
+  t += say(texts::kRecoveryRestart);
+  t += say(texts::kRecoveryVolumesNote);
   return t;
 }
 

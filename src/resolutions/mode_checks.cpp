@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "resolutions/mode_texts.h"
+#include "texts/say.h"
 
 namespace crispen::resolutions {
 
@@ -42,7 +43,7 @@ std::string halfSizeText(Size backing) {
 }
 
 std::string quotedName(const ModeDisplay& display) {
-  const std::string& name = display.name.empty() ? std::string(kUnnamedDisplay) : display.name;
+  const std::string& name = display.name.empty() ? std::string(say(kUnnamedDisplay)) : display.name;
   return std::string(kNameOpen) + name + kNameClose;
 }
 
@@ -61,15 +62,15 @@ Size looksLikeOf(Size backing) { return Size{backing.width / 2, backing.height /
 
 std::optional<std::string> chipLimitHint(Size backing, const ChipLimit& limit) {
   if (!pastChipLimit(backing, limit)) return std::nullopt;
-  std::string text = sizeText(backing) + kLooksLike + halfSizeText(backing);
+  std::string text = sizeText(backing) + say(kLooksLike) + halfSizeText(backing);
   if (limit.maxBackingWidth && backing.width > *limit.maxBackingWidth) {
     const std::uint32_t w = *limit.maxBackingWidth;
-    return text + kChipWidthHead + std::to_string(w) + kChipWidthMiddle + halfText(w) +
-           kChipWidthTail;
+    return text + say(kChipWidthHead) + std::to_string(w) + say(kChipWidthMiddle) + halfText(w) +
+           say(kChipWidthTail);
   }
   const std::uint64_t pixels = std::uint64_t{backing.width} * backing.height;
-  return text + kChipPixelsHead + std::to_string(*limit.maxBackingPixels) + kChipPixelsMiddle +
-         std::to_string(pixels) + kChipPixelsTail;
+  return text + say(kChipPixelsHead) + std::to_string(*limit.maxBackingPixels) +
+         say(kChipPixelsMiddle) + std::to_string(pixels) + say(kChipPixelsTail);
 }
 
 std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
@@ -77,8 +78,9 @@ std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
   if (*display.maxRefreshHz <= kRefreshOfferedHz || *display.systemMajor < kRefreshFirstSystem) {
     return std::nullopt;
   }
-  return ModeHint{HintKind::refreshRate, quotedName(display) + kRefreshMiddle +
-                                             std::to_string(*display.maxRefreshHz) + kRefreshTail};
+  return ModeHint{HintKind::refreshRate, quotedName(display) + say(kRefreshMiddle) +
+                                             std::to_string(*display.maxRefreshHz) +
+                                             say(kRefreshTail)};
 }
 
 namespace {
@@ -134,28 +136,30 @@ std::string hintSentence(HintKind kind, Size b, const ModeDisplay& display) {
   const std::uint64_t nw = n.width, nh = n.height;
   const std::string modeText = sizeText(b);
   const std::string name = quotedName(display);
-  const std::string opening = modeText + kLooksLike + halfSizeText(b);
+  const std::string opening = modeText + say(kLooksLike) + halfSizeText(b);
   switch (kind) {
     case HintKind::aspectRatio:
-      return modeText + kAspectMiddle + name + kAspectNative + sizeText(n) + kAspectTail;
+      return modeText + say(kAspectMiddle) + name + say(kAspectNative) + sizeText(n) +
+             say(kAspectTail);
     case HintKind::notEven:
-      return modeText + kOddMiddle + name + kOddTail;
+      return modeText + say(kOddMiddle) + name + say(kOddTail);
     case HintKind::largerThanNative:
-      return opening + kLargerMiddle + name + kLargerNative + sizeText(n) + kLargerTail;
+      return opening + say(kLargerMiddle) + name + say(kLargerNative) + sizeText(n) +
+             say(kLargerTail);
     case HintKind::equalsNative: {
-      std::string text = opening + kEqualMiddle + name + kEqualNative;
+      std::string text = opening + say(kEqualMiddle) + name + say(kEqualNative);
       if (nh >= 2) {
         // The same work-around presetsFor() offers.
         const Size looksLike{n.width, n.height - 1};
         text += sizeText(
             Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
-        text += kEqualSuggestionOpen + sizeText(looksLike) + kEqualSuggestionClose;
+        text += say(kEqualSuggestionOpen) + sizeText(looksLike) + say(kEqualSuggestionClose);
       }
       return text;
     }
     case HintKind::tooWide:
-      return opening + kWideMiddle + std::to_string(kReportedMaxLooksLikeWidth) + kWideTail + name +
-             kWideEnd;
+      return opening + say(kWideMiddle) + std::to_string(kReportedMaxLooksLikeWidth) +
+             say(kWideTail) + name + say(kWideEnd);
     case HintKind::pastChipLimit:
       return chipLimitHint(b, display.limit).value_or(std::string());
     case HintKind::refreshRate:
@@ -237,7 +241,7 @@ std::string shownHintText(const std::vector<std::string>& list, std::string_view
   }
   if (cut) {
     if (shown > 0) text += '\n';
-    text += kMoreHintsHead + std::to_string(total - shown) + kMoreHintsTail;
+    text += say(kMoreHintsHead) + std::to_string(total - shown) + say(kMoreHintsTail);
   }
   return text;
 }
@@ -252,7 +256,7 @@ std::string limitedHints(std::string_view hints, std::size_t maxLines) {
   if (lines.size() <= maxLines || maxLines == 0) return std::string(hints);
   std::string out;
   for (std::size_t i = 0; i + 1 < maxLines; ++i) out.append(lines[i]).append("\n");
-  out += kMoreHintsHead + std::to_string(lines.size() - (maxLines - 1)) + kMoreHintsTail;
+  out += say(kMoreHintsHead) + std::to_string(lines.size() - (maxLines - 1)) + say(kMoreHintsTail);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "texts/say.h"
+
 namespace crispen::resolutions {
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<Preset> presetLookingLike(Size looksLike, const ChipLimit& limit) 
   const Size backing{static_cast<std::uint32_t>(bw), static_cast<std::uint32_t>(bh)};
   const bool past = pastChipLimit(backing, limit);
   std::string label = presetLabel(looksLike, backing);
-  if (past) label += kPastLimitMark;
+  if (past) label += say(kPastLimitMark);
   return Preset{looksLike, backing, std::move(label), past};
 }
 
@@ -56,7 +58,7 @@ std::string sizeText(Size size) {
 }
 
 std::string presetLabel(Size looksLike, Size backing) {
-  return "看起来像 " + sizeText(looksLike) + "\uFF08" + sizeText(backing) + "\uFF09";
+  return say("看起来像 ") + sizeText(looksLike) + say("\uFF08") + sizeText(backing) + say("\uFF09");
 }
 
 std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon,

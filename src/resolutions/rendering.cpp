@@ -1,16 +1,17 @@
 #include "resolutions/rendering.h"
 
 #include "resolutions/texts.h"
+#include "texts/say.h"
 
 namespace crispen::resolutions {
 
 std::string renderedList(const std::vector<std::string>& list) {
   std::string out;
-  out.append(kFrameLine).append(kTitleLine).append(kLowerFrame);
+  out.append(kFrameLine).append(say(kTitleLine)).append(kLowerFrame);
   for (const std::string& entry : list) {
-    out.append(kEntryPrefix).append(entry).append(kEntrySuffix);
+    out.append(say(kEntryPrefix)).append(entry).append(kEntrySuffix);
   }
-  out.append(kSpacer).append(kClosingText);
+  out.append(kSpacer).append(say(kClosingText));
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "texts/say.h"
+
 namespace crispen::resolutions {
 
 // Alerts of the add and remove actions.
@@ -15,7 +17,7 @@ inline constexpr const char* kDuplicateSuffix = " 已存在";
 
 // The body of the duplicate alert: a space, the resolution, " 已存在".
 inline std::string duplicateMessage(std::string_view resolution) {
-  return std::string(" ").append(resolution).append(kDuplicateSuffix);
+  return std::string(" ").append(resolution).append(say(kDuplicateSuffix));
 }
 
 // Written to standard output (with a line feed) when a resolution that is

@@ -1,6 +1,7 @@
 #include "status/probe.h"
 
 #include "exec/text.h"
+#include "texts/say.h"
 
 namespace crispen::status {
 
@@ -53,7 +54,7 @@ bool displayResolutionOn(std::string_view defaultsOutput) {
 }
 
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput) {
-  return std::string(osVersion) + "（" + exec::trimmed(buildOutput) + "） \n";
+  return std::string(osVersion) + say("（") + exec::trimmed(buildOutput) + say("） \n");
 }
 
 }  // namespace crispen::status
