@@ -2,8 +2,11 @@
 # Builds the project (into build/, or $CRISPEN_BUILD_DIR) and starts Crispen
 # on a simulated Mac (macsim).
 #
-#   bash scripts/run.sh [--host NAME|FILE] [--walkthrough] [--keep [--mode MODE]]
+#   bash scripts/run.sh [--host NAME|FILE] [--lang zh|en|TAG] [--walkthrough] [--keep [--mode MODE]]
 #   bash scripts/run.sh --list-hosts
+#
+# --lang sets the simulated user's language for this run (zh stands for
+# zh-Hans; default: the host's, zh-Hans unless it says otherwise).
 #
 # --keep restarts the simulated Mac on the disk the previous run of that
 # host left (the installed override takes effect); there the simulated user
@@ -28,6 +31,7 @@ walkthrough=false
 list=false
 keep=false
 mode="looks-like 1920x1080"
+language=()
 while (($#)); do
   case $1 in
     --host)
@@ -41,6 +45,11 @@ while (($#)); do
     --mode)
       (($# >= 2)) || { echo "run.sh: --mode needs a mode" >&2; exit 2; }
       mode=$2
+      shift 2
+      ;;
+    --lang)
+      (($# >= 2)) || { echo "run.sh: --lang needs a language" >&2; exit 2; }
+      case $2 in zh) language=(--language zh-Hans) ;; *) language=(--language "$2") ;; esac
       shift 2
       ;;
     --list-hosts) list=true; shift ;;
@@ -88,7 +97,8 @@ echo
 if ! $walkthrough && [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   echo "Opening the Crispen window. When Crispen asks for administrator rights, a small"
   echo "dialog shows the command: OK runs it, Cancel refuses it (no password is asked)."
-  exec "$macsim" --host "$host" --state "$state" "${restart[@]}" -- "$build/src/app/crispen"
+  exec "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" -- \
+    "$build/src/app/crispen"
 fi
 
 shot=/tmp/crispen-window.png
@@ -100,7 +110,7 @@ echo "OK. Lines of hexadecimal digits and base64 are Crispen's own diagnostics; 
 echo "simulated Mac's tools report errors (such as an unset preference) on standard error,"
 echo "as on a Mac."
 echo
-"$macsim" --host "$host" --state "$state" "${restart[@]}" --answer allow -- \
+"$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
   /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --walkthrough \
   "shot:$shot"
 echo

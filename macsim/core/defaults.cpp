@@ -32,7 +32,12 @@ std::string timestampHeader() {
   return line;
 }
 
+bool isGlobalDomain(const std::string& domain) {
+  return domain == "-g" || domain == "-globalDomain" || domain == "NSGlobalDomain";
+}
+
 std::string plistFile(const std::string& domain, const std::string& home) {
+  if (isGlobalDomain(domain)) return home + "/Library/Preferences/.GlobalPreferences.plist";
   if (!domain.empty() && domain[0] == '/') {
     if (domain.size() > 6 && domain.compare(domain.size() - 6, 6, ".plist") == 0) return domain;
     return domain + ".plist";
@@ -221,11 +226,20 @@ const char* kDefaultsUsage =
 
 }  // namespace
 
-ToolRun runDefaults(const std::vector<std::string>& args, const std::string& home) {
+ToolRun runDefaults(const std::vector<std::string>& args, const std::string& home,
+                    const std::vector<std::string>& languages) {
   if (args.empty()) return {255, "", kDefaultsUsage};
   const std::string& verb = args[0];
   if (verb == "read") {
     if (args.size() < 2 || args.size() > 3) return {255, "", kDefaultsUsage};
+    if (args.size() == 3 && isGlobalDomain(args[1]) && args[2] == "AppleLanguages" &&
+        !languages.empty()) {
+      PlistPtr list(plist_new_array());
+      for (const std::string& tag : languages) {
+        plist_array_append_item(list.get(), plist_new_string(tag.c_str()));
+      }
+      return {0, formatValue(list.get(), 0, true) + "\n", ""};
+    }
     const std::string path = plistFile(args[1], home);
     bool missing = false;
     PlistPtr root = loadPlist(path, &missing);

@@ -14,6 +14,11 @@ namespace macsim {
 // `home`/Library/Preferences. Values print as the real tool prints them
 // (booleans 1 and 0); a missing domain or key is reported on standard error
 // with status 1, a usage mistake with status 255.
-ToolRun runDefaults(const std::vector<std::string>& args, const std::string& home);
+// The global domain (-g, -globalDomain, NSGlobalDomain) is
+// .GlobalPreferences.plist there, except that its AppleLanguages key is
+// `languages` when that is not empty (the host's list, which macsim keeps in
+// the host description rather than on the disk).
+ToolRun runDefaults(const std::vector<std::string>& args, const std::string& home,
+                    const std::vector<std::string>& languages = {});
 
 }  // namespace macsim

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -468,6 +469,21 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
     } else if (key == "program-user") {
       if (value != "caller" && value != "standard") return fail("program-user: caller or standard");
       host.standardUser = value == "standard";
+    } else if (key == "language") {
+      std::vector<std::string> tags;
+      std::size_t at = 0;
+      bool good = !value.empty();
+      while (good && at <= value.size()) {
+        const std::size_t end = std::min(value.find(',', at), value.size());
+        const std::string tag = trim(std::string_view(value).substr(at, end - at));
+        good = !tag.empty() && std::all_of(tag.begin(), tag.end(), [](unsigned char c) {
+          return std::isalnum(c) || c == '-' || c == '_';
+        });
+        tags.push_back(tag);
+        at = end + 1;
+      }
+      if (!good) return fail("language: language tags such as zh-Hans or en, comma-separated");
+      host.languages = tags;
     } else if (key == "tmp") {
       if (!pick(value, kTmpNames, &host.tmp)) return fail("tmp: normal, full or read-only");
     } else if (key == "registry-size") {
@@ -574,6 +590,9 @@ std::string formatHost(const Host& h) {
   out << "system-overrides-folder = " << nameOf(h.systemOverrides, kFolderNames) << "\n";
   out << "library-overrides-folder = " << nameOf(h.libraryOverrides, kFolderNames) << "\n";
   out << "tmp = " << nameOf(h.tmp, kTmpNames) << "\n";
+  out << "language = ";
+  for (std::size_t i = 0; i < h.languages.size(); ++i) out << (i ? "," : "") << h.languages[i];
+  out << "\n";
   out << "program-user = " << (h.standardUser ? "standard" : "caller") << "\n";
   out << "registry-size = " << h.registrySize << "\n";
   if (h.chipLimit) {

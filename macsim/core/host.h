@@ -125,6 +125,13 @@ struct Host {
   std::vector<Display> displays;
   // Apple Silicon only; none: the registry states no limit.
   std::optional<ChipLimit> chipLimit;
+  // The user's preferred languages in System Settings, in order, as
+  // language tags ("zh-Hans", "en-GB"): what `defaults read -g
+  // AppleLanguages` reports. The private root's LANG stays C.UTF-8 and no
+  // LANGUAGE is set: GNU's tools would print their messages in the user's
+  // language, which a Mac's never do. A program reads the list as one
+  // opened from the Finder does, from the system.
+  std::vector<std::string> languages{"zh-Hans"};
 
   bool systemStartsReadOnly() const;
   bool systemSealed() const;

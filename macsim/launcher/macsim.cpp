@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
   auto host = macsim::loadHost(file, &error);
   if (!host) die(error + " (see --list-hosts)");
   if (o.answer) host->promptAnswer = *o.answer;
+  if (o.languages) host->languages = *o.languages;
   if (const auto why = macsim::applyModes(o.modes, &*host)) die(*why);
   const std::string name = macsim::hostName(file);
   if (o.describe) {

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -103,6 +105,25 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         *error = "--answer takes allow or deny";
         return std::nullopt;
       }
+    } else if (a == "--language") {
+      const std::string v = value("--language");
+      if (missing) return std::nullopt;
+      std::vector<std::string> tags;
+      for (std::size_t at = 0; at <= v.size();) {
+        const std::size_t end = std::min(v.find(',', at), v.size());
+        tags.push_back(v.substr(at, end - at));
+        at = end + 1;
+      }
+      const bool good = std::all_of(tags.begin(), tags.end(), [](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](unsigned char c) {
+          return std::isalnum(c) || c == '-' || c == '_';
+        });
+      });
+      if (!good) {
+        *error = "--language takes language tags such as en or zh-Hans, comma-separated";
+        return std::nullopt;
+      }
+      o.languages = tags;
     } else if (a == "-h" || a == "--help") {
       o.help = true;
       return o;
@@ -138,6 +159,8 @@ std::string usageText(const std::string& hostsDir, const std::string& buildRoot)
          "                        start, run nothing\n"
          "  --answer allow|deny   how an `ask` prompt is answered where no display can\n"
          "                        show it (default: the host's prompt-answer, else cancel)\n"
+         "  --language TAG[,TAG]  the simulated user's languages at this start, in place of\n"
+         "                        the host's (default zh-Hans)\n"
          "  --prepare             set up the state directory, run nothing\n"
          "  --describe            print the host's name and description, run nothing\n"
          "  --list-hosts          list the shipped hosts\n";

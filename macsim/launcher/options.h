@@ -19,6 +19,9 @@ struct Options {
   bool help = false;
   bool listModes = false;
   std::optional<Answer> answer;
+  // --language: the simulated user's languages at this start, in place of
+  // the host's `language` line.
+  std::optional<std::vector<std::string>> languages;
   // --mode: the mode chosen for one display at this start, in place of the
   // host's; `display` 0 stands for the first external display.
   struct ModeChoice {

@@ -1,5 +1,6 @@
-// macsim's defaults: reads and writes property lists. Needs no host
-// description: it works on whatever files it is given.
+// macsim's defaults: reads and writes property lists. Works on whatever
+// files it is given; the host description, when there is one, gives the
+// user's languages.
 #include "defaults.h"
 
 #include <cstdlib>
@@ -8,5 +9,9 @@
 
 int main(int argc, char** argv) {
   const char* home = std::getenv("HOME");
-  return macsim::finish(macsim::runDefaults(macsim::argumentsOf(argc, argv), home ? home : "/"));
+  std::string error;
+  const auto host = macsim::loadHost(macsim::kHostConfPath, &error);
+  const std::vector<std::string> languages = host ? host->languages : std::vector<std::string>();
+  return macsim::finish(
+      macsim::runDefaults(macsim::argumentsOf(argc, argv), home ? home : "/", languages));
 }

@@ -7,6 +7,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_state.h"
+#include "app/language_memory.h"
 #include "app/main_window.h"
 #include "app/seams.h"
 #include "app/view_controller.h"
@@ -20,6 +21,9 @@ class Application {
   // Builds the window and its controller. Alerts go to `alerts` when given
   // (a driver that reports them instead of waiting for a person), else to
   // message boxes; diagnostics to `diagnostics`. Needs a QApplication.
+  // The language is chosen first (startLanguage: the user's earlier pick in
+  // the settings, else the preferred languages), and the picker's choice
+  // goes to the same settings.
   explicit Application(Alerts* alerts = nullptr, std::ostream& diagnostics = std::cout);
 
   // Runs viewDidLoad: the status probe fills the window.
@@ -33,6 +37,10 @@ class Application {
  private:
   AppState state_;
   exec::PosixShell shell_;
+  SettingsLanguageMemory languageMemory_;
+  // Set before the window is made: its texts are in this language from the
+  // start.
+  texts::Language startLanguage_;
   exec::OsascriptRunner scripts_{shell_};
   QtAlerts messageBoxes_;
   SystemClock clock_;

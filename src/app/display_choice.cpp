@@ -111,9 +111,9 @@ void ViewController::showTarget() {
   // ask for what this system needs: turning SIP off where it may stay on
   // would be advice to weaken the Mac for nothing.
   const std::string shown = osInfo.stringValue();
-  if (shown == initialSteps_ || shown == say(override::kStepsIntelModern) ||
+  if (shown == say(initialSteps_) || shown == say(override::kStepsIntelModern) ||
       shown == say(override::kStepsAppleSilicon)) {
-    const std::string steps = plan.sipMustBeDisabled ? initialSteps_
+    const std::string steps = plan.sipMustBeDisabled ? say(initialSteps_)
                               : plan.displayResolutionRequired
                                   ? std::string(say(override::kStepsIntelModern))
                                   : std::string(say(override::kStepsAppleSilicon));

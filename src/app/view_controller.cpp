@@ -10,12 +10,6 @@
 #include "ui_main_window.h"
 
 namespace crispen::app {
-namespace {
-
-inline constexpr const char* kSizePlaceholder = "输入分辨率";
-
-}  // namespace
-
 const std::vector<std::string>& ViewController::outletNames() {
 #define CRISPEN_OUTLET_NAME(Type, name) #name,
   static const std::vector<std::string> names{CRISPEN_OUTLETS(CRISPEN_OUTLET_NAME)};
@@ -38,6 +32,12 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   CRISPEN_OUTLETS(CRISPEN_BIND_OUTLET)
 #undef CRISPEN_BIND_OUTLET
   initialSteps_ = osInfo.stringValue();
+  collectFormTexts(view);
+  languagePicker_ = ui.languagePicker;
+  showLanguageInPicker();
+  translateForm();
+  if (texts::currentLanguage() != texts::Language::zh) osInfo.setStringValue(say(initialSteps_));
+  connect(ui.languagePicker, &QComboBox::activated, this, &ViewController::languagePicked);
 
   const auto wire = [this](QAbstractButton* button, void (ViewController::*action)()) {
     connect(button, &QAbstractButton::clicked, this, action);
@@ -62,8 +62,7 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
 }
 
 void ViewController::viewDidLoad() {
-  xx.setPlaceholderString(say(kSizePlaceholder));
-  yy.setPlaceholderString(say(kSizePlaceholder));
+  showPlaceholders();
   // A run that ended between its record and its check left the record
   // pending: the disk says how it ended.
   if (!backups_.settle()) diagnose("could not settle " + backups_.manifestPath());

@@ -9,15 +9,20 @@
 //   sip_guidance.cpp     sipOpenAct
 //   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
 //   restore.cpp          restoreAct, recoveryAct, updateRestoreButton
+//   language_switch.cpp  the window's texts in the current language, the
+//                        language picker
 #pragma once
 
+#include <QComboBox>
 #include <QObject>
+#include <QPointer>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/language_memory.h"
 #include "app/seams.h"
 #include "app/surface.h"
 #include "displays/discovery.h"
@@ -28,6 +33,7 @@
 #include "override/engine.h"
 #include "override/install_plan.h"
 #include "override/override_file.h"
+#include "texts/language.h"
 
 namespace crispen::app {
 
@@ -163,7 +169,33 @@ class ViewController : public QObject, private override::EngineObserver {
 
   AppState& state() { return state_; }
 
+  // The language: the window's own texts (those of main_window.ui but the
+  // accessible names, which stay as they are so that scripts find the
+  // controls in either language) follow the current language from the
+  // start. Switching repaints every text at once: the form's, the
+  // placeholders, the first steps while they are shown, and what the probe
+  // and the display choice paint (they run again); the log field otherwise
+  // keeps what it shows. The picker's choice is remembered in `memory` when
+  // one is set (the production window sets the user's settings).
+  void switchLanguage(texts::Language language);
+  void setLanguageMemory(LanguageMemory* memory) { languageMemory_ = memory; }
+
  private:
+  // One text of the form, as the .ui file has it, and what was last put in
+  // its place: a control whose text has been changed since is repainted by
+  // whoever changed it, not here.
+  struct FormText {
+    QPointer<QObject> control;
+    const char* property;
+    std::string zh;
+    QString shown;
+  };
+  void collectFormTexts(QWidget& root);
+  void translateForm();
+  void showPlaceholders();
+  void showLanguageInPicker();
+  void languagePicked(int index);
+
   // Appends `text` at the end of the log field.
   void appendLog(const std::string& text);
   // One line for whoever started the program.
@@ -183,6 +215,9 @@ class ViewController : public QObject, private override::EngineObserver {
   void choose(std::size_t index);
 
   AppState& state_;
+  std::vector<FormText> formTexts_;
+  LanguageMemory* languageMemory_ = nullptr;
+  QPointer<QComboBox> languagePicker_;
   // The log field's text before anything was shown in it: the window's
   // first steps.
   std::string initialSteps_;

@@ -95,8 +95,8 @@ std::vector<std::string> parseAppleLanguages(std::string_view output) {
 }
 
 std::vector<std::string> systemLanguages(exec::Shell& shell) {
-  const exec::ShellResult result =
-      shell.syncShell("/usr/bin/defaults", std::vector<std::string>{"read", "-g", "AppleLanguages"});
+  const exec::ShellResult result = shell.syncShell(
+      "/usr/bin/defaults", std::vector<std::string>{"read", "-g", "AppleLanguages"});
   if (result.status != 0) return {};
   return parseAppleLanguages(result.output);
 }
