@@ -415,8 +415,8 @@ struct FlowBench {
   std::vector<double> refreshSeconds;
   // And the seconds of one write of the install record by itself.
   std::vector<double> recordWriteSeconds;
-  // And of one line added to the log the way the controller adds it (the
-  // whole text read and written back), with the repaint after it.
+  // And of one line added to the log the way the controller adds it (at
+  // the end of the field), with the repaint after it.
   std::vector<double> logSeconds;
 
   FlowBench() {
@@ -565,7 +565,7 @@ struct FlowBench {
     recordWriteSeconds.push_back(secondsSince(write) / 2);
     if (removed != 0) return "error: the install record could not be written: " + number(removed);
     const auto log = Clock::now();
-    controller.osInfo.setStringValue(controller.osInfo.stringValue() + "\n");
+    controller.osInfo.appendString("\n");
     QApplication::processEvents();
     logSeconds.push_back(secondsSince(log));
     if (alerts.confirmations != 1) return "error: the restore asked no confirmation";

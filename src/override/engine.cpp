@@ -75,9 +75,11 @@ std::optional<Outcome> Installer::refusal(const InstallRequest& r) const {
   // stay enabled, and Apple Silicon ignores DisplayResolutionEnabled.
   if (r.plan.sipMustBeDisabled && !r.sipDisabled) return refused(kSipOnBody);
   if (r.plan.displayResolutionRequired && !r.displayResolutionEnabled) return refused(kDrOffBody);
-  if (r.modes.empty()) return refused(kNoResolutionBody);
-  for (const std::string& mode : r.modes) {
-    if (!resolutions::parseMode(mode)) return refused(kNoResolutionBody);
+  if (!r.exactFile) {
+    if (r.modes.empty()) return refused(kNoResolutionBody);
+    for (const std::string& mode : r.modes) {
+      if (!resolutions::parseMode(mode)) return refused(kNoResolutionBody);
+    }
   }
   if (!r.display) return ended(OutcomeKind::refused, Step::preconditions, r.noDisplayBody);
   // Override names hold 16-bit IDs; anything larger was not read from a
@@ -89,6 +91,7 @@ std::optional<Outcome> Installer::refusal(const InstallRequest& r) const {
 }
 
 std::optional<std::string> Installer::fileFor(const InstallRequest& r) {
+  if (r.exactFile) return r.exactFile;
   if (!r.display || displayProblem(r)) return std::nullopt;
   for (const std::string& mode : r.modes) {
     if (!resolutions::parseMode(mode)) return std::nullopt;
@@ -107,8 +110,11 @@ Outcome Installer::install(const InstallRequest& r) {
   observer_.log(kTimeLabel);
   observer_.log(logTime(now) + "\n");
 
-  if (std::optional<Outcome> no = displayProblem(r)) return *no;
-  if (appleSiliconFile(r)) {
+  // A recorded file was checked when it was first made.
+  if (std::optional<Outcome> no = r.exactFile ? std::nullopt : displayProblem(r)) return *no;
+  if (r.exactFile) {
+    // Nothing to say about the EDID: the file is the recorded one.
+  } else if (appleSiliconFile(r)) {
     observer_.log(safety::kEdidNotNeeded);
     if (r.plan.fileMayBeIgnored) observer_.log(safety::kFileMayBeIgnored);
   } else {
@@ -163,7 +169,7 @@ Outcome Installer::install(const InstallRequest& r) {
 
   observer_.log(kWritingFile);
   std::vector<std::string> cores;
-  const std::string text = composeFile(r, &cores);
+  const std::string text = r.exactFile ? *r.exactFile : composeFile(r, &cores);
   for (const std::string& core : cores) observer_.diagnose(core);
   const std::string file = productFilePath(vendorFolder, d.productId);
   out.privateVendorFolder = vendorFolder;

@@ -89,6 +89,10 @@ struct InstallRequest {
   InstallPlan plan;
   bool sipDisabled = false;
   bool displayResolutionEnabled = false;
+  // Installing again what an earlier install recorded: these bytes are the
+  // file, as they are, and the list is not looked at (it may be empty). The
+  // run is otherwise the same: backup, record, copy, check.
+  std::optional<std::string> exactFile;
 };
 
 class Installer {

@@ -28,7 +28,8 @@ using override::OutcomeKind;
 using override::Step;
 
 const std::string kHeader =
-    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+    "很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
+    "✌️ "
     "\n "
     "\n"
     "操作时间：2024年03月07日 09时05分02秒\n";
@@ -293,7 +294,9 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
     const override::Outcome o = t.install();
     EXPECT_EQ(o.kind, c.kind);
     EXPECT_EQ(o.step, c.step);
-    if (!c.body.empty()) EXPECT_EQ(o.body, c.body);
+    if (!c.body.empty()) {
+      EXPECT_EQ(o.body, c.body);
+    }
     EXPECT_EQ(readFile(t.backups.manifestPath()), manifestBefore);
     for (const std::string& e : t.backupEntries()) EXPECT_EQ(e, "manifest.json");
     EXPECT_FALSE(fs::exists(fs::path(o.privateVendorFolder).parent_path()))
@@ -302,10 +305,22 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
     if (c.step != Step::target && c.step != Step::check) {
       EXPECT_EQ(readFile(t.installed()), "the earlier file");
     }
-    if (c.kind == OutcomeKind::refused)
+    if (c.kind == OutcomeKind::refused) {
       EXPECT_TRUE(t.scripts.sources.empty() || c.step == Step::copy);
+    }
     t.scripts.sources.clear();
   }
+}
+
+TEST_F(EngineTest, AReinstallPutsBackExactlyTheRecordedBytes) {
+  const std::string recorded = expectedFile() + "<!-- as it was installed -->\n";
+  request.exactFile = recorded;
+  request.modes.clear();
+  const override::Outcome o = install();
+  ASSERT_EQ(o.kind, OutcomeKind::done) << o.body;
+  EXPECT_EQ(readFile(installed()), recorded);
+  EXPECT_EQ(manifest().records.at(0).installedSha256, override::sha256Hex(recorded));
+  removeRunFolder(o.privateVendorFolder);
 }
 
 TEST_F(EngineTest, PreconditionsRefuseBeforeAnythingIsLogged) {
