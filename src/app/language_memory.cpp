@@ -31,7 +31,8 @@ texts::Language startLanguage(const LanguageMemory& memory, exec::Shell& shell) 
 
 void SettingsLanguageMemory::remember(texts::Language language) {
   const auto settings = settingsAt(file_);
-  settings->setValue(QString::fromLatin1(kLanguageKey), QString::fromLatin1(texts::nameOf(language)));
+  settings->setValue(QString::fromLatin1(kLanguageKey),
+                     QString::fromLatin1(texts::nameOf(language)));
   settings->sync();
 }
 

@@ -65,6 +65,35 @@ const char* commandName(Command command) {
   return "";
 }
 
+LanguageOption takeLanguage(const std::vector<std::string>& arguments) {
+  LanguageOption o;
+  if (arguments.empty()) return o;
+  const std::string& first = arguments.front();
+  std::size_t after = 1;
+  std::optional<std::string> value;
+  if (first == "--lang") {
+    if (arguments.size() < 2) {
+      o.error = say(kMissingValue) + first;
+      return o;
+    }
+    value = arguments[1];
+    after = 2;
+  } else if (first.rfind("--lang=", 0) == 0) {
+    value = first.substr(7);
+  }
+  if (!value) {
+    o.rest = arguments;
+    return o;
+  }
+  o.language = texts::languageNamed(*value);
+  if (!o.language) {
+    o.error = say(kUnknownLanguage) + *value;
+    return o;
+  }
+  o.rest.assign(arguments.begin() + static_cast<std::ptrdiff_t>(after), arguments.end());
+  return o;
+}
+
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
   Invocation inv;
   if (arguments.empty()) return failure(say(kNoCommand));

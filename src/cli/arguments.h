@@ -2,9 +2,10 @@
 // reads its argument only; nothing is checked against the Mac here (which
 // displays exist, whether a size is sensible for one).
 //
-// Grammar: `crispenctl [--help | --version]` or `crispenctl COMMAND
-// [OPTION]...`. Options may stand anywhere after the command; a value is
-// the next argument or follows "=" (`--mode=3840x2160`). `--help` (or
+// Grammar: `crispenctl [--lang zh|en] [--help | --version]` or `crispenctl
+// [--lang zh|en] COMMAND [OPTION]...`; --lang, the language of everything
+// crispenctl writes, stands first (takeLanguage), before the command. Options may stand anywhere
+// after the command; a value is the next argument or follows "=" (`--mode=3840x2160`). `--help` (or
 // `-h`) anywhere asks for help, the command's when one was given, and wins
 // over every other mistake but an unknown command. `--version` stands alone.
 #pragma once
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "texts/language.h"
 
 namespace crispen::cli {
 
@@ -48,7 +51,19 @@ struct ParsedArguments {
   std::string error;
 };
 
-// `arguments` without the program's own name (argv[1] onwards).
+// A leading `--lang zh|en` or `--lang=zh|en` taken off the arguments: the
+// language it names (none when the arguments do not start with it), the
+// arguments after it, and why it is wrong (a usage error text without a
+// line feed) when its value is missing or names no language.
+struct LanguageOption {
+  std::optional<texts::Language> language;
+  std::vector<std::string> rest;
+  std::string error;
+};
+LanguageOption takeLanguage(const std::vector<std::string>& arguments);
+
+// `arguments` without the program's own name (argv[1] onwards) and without
+// --lang.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 
 // The command's name as typed ("install"); empty for none.

@@ -11,7 +11,7 @@ inline constexpr const char* kProgramName = "crispenctl";
 
 // Help: the program's, then each command's.
 inline constexpr const char* kHelp =
-    "用法：crispenctl <命令> [选项]\n"
+    "用法：crispenctl [--lang zh|en] <命令> [选项]\n"
     "\n"
     "命令：\n"
     "  displays   列出所有显示器及其当前安装的配置文件\n"
@@ -23,6 +23,7 @@ inline constexpr const char* kHelp =
     "选项：\n"
     "  --help     显示帮助（放在命令后显示该命令的帮助）\n"
     "  --version  显示版本\n"
+    "  --lang     zh 或 en：输出的语言（放在命令前）\n"
     "\n"
     "退出状态：0 完成，1 失败，2 用法错误，3 已取消，4 已拒绝（未做任何改动）\n";
 inline constexpr const char* kDisplaysHelp =
@@ -78,6 +79,7 @@ inline constexpr const char* kOptionNotForCommand = "这个命令没有此选项
 inline constexpr const char* kMissingValue = "选项缺少值：";
 inline constexpr const char* kUnexpectedValue = "选项不带值：";
 inline constexpr const char* kExtraArgument = "多余的参数：";
+inline constexpr const char* kUnknownLanguage = "--lang 只能是 zh 或 en：";
 inline constexpr const char* kRepeatedDisplay = "--display 只能给出一次";
 inline constexpr const char* kNoDisplayOption = "请用 --display 选择显示器";
 inline constexpr const char* kNoModeOption = "请用 --mode 或 --looks-like 添加至少一个分辨率";

@@ -335,7 +335,10 @@ const char* helpFor(Command c) {
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, Seams& s) {
-  const ParsedArguments parsed = parseArguments(arguments);
+  const LanguageOption language = takeLanguage(arguments);
+  if (!language.error.empty()) return usage(s.err, language.error);
+  if (language.language) texts::setLanguage(*language.language);
+  const ParsedArguments parsed = parseArguments(language.rest);
   if (!parsed.invocation) return usage(s.err, parsed.error);
   const Invocation& inv = *parsed.invocation;
   if (inv.help) {

@@ -50,7 +50,8 @@ struct Seams {
   std::string overridesFolder;
 };
 
-// Runs the command line `arguments` (argv[1] onwards). Every command but
+// Runs the command line `arguments` (argv[1] onwards) in the language its
+// --lang names, else in the current one. Every command but
 // the help, the version and the dry run first settles records left pending
 // by a run that ended early, as the window does at its start.
 int runCli(const std::vector<std::string>& arguments, Seams& seams);

@@ -33,6 +33,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"这个命令没有此选项：", "This command has no such option: "},
       {"选项缺少值：", "Option needs a value: "},
       {"选项不带值：", "Option takes no value: "},
+      {"--lang 只能是 zh 或 en：", "--lang takes zh or en: "},
       {"多余的参数：", "Unexpected argument: "},
       {"--display 只能给出一次", "--display may be given only once"},
       {"请用 --display 选择显示器", "Choose a display with --display"},
@@ -105,7 +106,8 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器",
        " use one override file: the HiDPI modes you turn on apply to all of them"},
       {"%04d年%02d月%02d日 %02d时%02d分%02d秒", "%04d-%02d-%02d %02d:%02d:%02d"},
-      {"很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  ✌️ "
+      {"很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
+       "✌️ "
        "\n "
        "\n",
        "Thanks for using Crispen. Turning on HiDPI for you now; if anything goes wrong, please let "
@@ -324,11 +326,12 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"未开启", "Off"},
       {"错误提示", "Error"},
       {"好的", "OK"},
-      {"用法：crispenctl <命令> [选项]\n\n命令：\n  displays   "
+      {"用法：crispenctl [--lang zh|en] <命令> [选项]\n\n命令：\n  displays   "
        "列出所有显示器及其当前安装的配置文件\n  status     显示本机信息、SIP、DisplayResolution "
        "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
        "撤销对一台显示器的最后一次安装\n  backups    列出安装记录\n\n选项：\n  --help     "
-       "显示帮助（放在命令后显示该命令的帮助）\n  --version  显示版本\n\n退出状态：0 完成，1 "
+       "显示帮助（放在命令后显示该命令的帮助）\n  --version  显示版本\n  --lang     zh 或 "
+       "en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 "
        "失败，2 用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
        "Usage: crispenctl [--lang zh|en] <command> [options]\n\nCommands:\n  displays   list every "
        "display and the override file installed for it\n  status     show this Mac, SIP, "

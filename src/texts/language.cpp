@@ -95,7 +95,7 @@ std::vector<std::string> parseAppleLanguages(std::string_view output) {
 }
 
 std::vector<std::string> systemLanguages(exec::Shell& shell) {
-  const exec::ShellResult result = shell.syncShell(
+  const exec::ShellResult result = shell.syncShellCapturingErrors(
       "/usr/bin/defaults", std::vector<std::string>{"read", "-g", "AppleLanguages"});
   if (result.status != 0) return {};
   return parseAppleLanguages(result.output);

@@ -47,8 +47,9 @@ std::optional<std::string> processEnvironment(const char* name);
 // as its tags, in order. Anything else gives no tags.
 std::vector<std::string> parseAppleLanguages(std::string_view output);
 
-// Runs /usr/bin/defaults read -g AppleLanguages through `shell`; no tags
-// when it fails or the key is not set.
+// Runs /usr/bin/defaults read -g AppleLanguages through `shell` (what it
+// says on standard error is kept from the user's terminal); no tags when
+// it fails or the key is not set.
 std::vector<std::string> systemLanguages(exec::Shell& shell);
 
 // The user's language: the environment's tags first (they are what a
