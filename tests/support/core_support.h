@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exec/script_runner.h"
@@ -176,5 +177,10 @@ inline constexpr Listing kListings[] = {
     {"ioreg/depth11-PHL-8c3-256.txt", "edid/PHL-8c3-256.bin", "16652", "2243"},
     {"ioreg/depth11-DEL-40b6-384.txt", "edid/DEL-40b6-384.bin", "4268", "16566"},
 };
+
+// True when `text` (UTF-8) holds a Chinese, Japanese or Korean character:
+// an ideograph, CJK punctuation ("，" "。" "、") or a fullwidth form ("："
+// "（"). Curly quotes, "—" and "×" are not.
+bool containsCjk(std::string_view text);
 
 }  // namespace crispen::testkit

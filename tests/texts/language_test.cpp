@@ -1,0 +1,100 @@
+// Which language the program speaks: the tags, the environment's order, the
+// Mac's list as `defaults read -g AppleLanguages` prints it.
+#include "texts/language.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/core_support.h"
+#include "texts/say.h"
+
+namespace crispen::texts {
+namespace {
+
+using L = Language;
+
+TEST(Language, TheFirstChineseOrEnglishTagDecidesAndNoneIsEnglish) {
+  struct Case {
+    std::vector<std::string> tags;
+    Language expected;
+  };
+  const Case cases[] = {
+      {{"zh-Hans-CN", "en-US"}, L::zh},
+      {{"fr-FR", "en-GB", "zh-Hans"}, L::en},
+      {{"ja", "ZH_cn.UTF-8"}, L::zh},
+      {{"C.UTF-8", "POSIX", "zh_TW"}, L::zh},
+      {{"de", "fr"}, L::en},
+      {{}, L::en},
+      // A longer word that merely starts with the letters is no tag of it.
+      {{"zhx", "english", "en@quot"}, L::en},
+      {{"zhx", "zh"}, L::zh},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pickLanguage(c.tags), c.expected) << ::testing::PrintToString(c.tags);
+  }
+  EXPECT_FALSE(languageOfTag("english").has_value());
+  EXPECT_FALSE(languageOfTag("zhuang").has_value());
+}
+
+std::map<std::string, std::string> gEnvironment;
+std::optional<std::string> fakeEnvironment(const char* name) {
+  const auto found = gEnvironment.find(name);
+  if (found == gEnvironment.end()) return std::nullopt;
+  return found->second;
+}
+
+TEST(Language, TheEnvironmentListsLanguageThenTheFirstSetLocaleVariable) {
+  gEnvironment = {{"LANGUAGE", "fr:en_GB::zh_CN"},
+                  {"LC_ALL", ""},
+                  {"LC_MESSAGES", "zh_CN.UTF-8"},
+                  {"LANG", "en_US.UTF-8"}};
+  EXPECT_EQ(environmentLanguages(fakeEnvironment),
+            (std::vector<std::string>{"fr", "en_GB", "zh_CN", "zh_CN.UTF-8"}));
+  gEnvironment = {{"LC_ALL", "C"}, {"LANG", "zh_CN.UTF-8"}};
+  // LC_ALL set overrides the others: "C" names no language.
+  EXPECT_EQ(environmentLanguages(fakeEnvironment), (std::vector<std::string>{"C"}));
+  gEnvironment = {};
+  EXPECT_TRUE(environmentLanguages(fakeEnvironment).empty());
+}
+
+TEST(Language, TheMacsListAsDefaultsPrintsIt) {
+  EXPECT_EQ(parseAppleLanguages("(\n    \"zh-Hans-CN\",\n    en,\n    \"en-GB\"\n)\n"),
+            (std::vector<std::string>{"zh-Hans-CN", "en", "en-GB"}));
+  EXPECT_EQ(parseAppleLanguages("(\n)\n"), std::vector<std::string>{});
+  for (const char* notAList : {"", "zh-Hans\n", "(\n    en,\n", "2026-01-01 The domain/default"}) {
+    EXPECT_TRUE(parseAppleLanguages(notAList).empty()) << notAList;
+  }
+}
+
+TEST(Language, TheEnvironmentComesBeforeTheSystemsListWhichFillsIn) {
+  testkit::FakeShell shell;
+  shell.programs["/usr/bin/defaults read -g AppleLanguages"] = {0, "(\n    \"zh-Hans\"\n)\n"};
+  gEnvironment = {{"LANG", "C.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::zh);
+  gEnvironment = {{"LANG", "en_US.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
+  // No list (not a Mac, or the key unset): the environment alone, else English.
+  shell.programs["/usr/bin/defaults read -g AppleLanguages"] = {1, ""};
+  gEnvironment = {{"LANG", "zh_CN.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::zh);
+  gEnvironment = {};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
+}
+
+TEST(Language, SayGivesTheCurrentLanguagesText) {
+  EXPECT_EQ(currentLanguage(), L::zh);  // until someone chooses
+  const char* zh = "好的";
+  EXPECT_EQ(say(zh), zh);
+  setLanguage(L::en);
+  EXPECT_STREQ(say(zh), "OK");
+  EXPECT_EQ(say(std::string_view("错误提示")), "Error");
+  // Kept in Chinese by design, and anything the catalog does not know.
+  EXPECT_STREQ(say("分辨率示意图"), "分辨率示意图");
+  EXPECT_STREQ(say("LG UltraFine"), "LG UltraFine");
+  setLanguage(L::zh);
+  EXPECT_EQ(say(std::string_view("错误提示")), "错误提示");
+}
+
+}  // namespace
+}  // namespace crispen::texts
