@@ -71,10 +71,18 @@ std::vector<std::string> stringLiterals(const std::string& code) {
         }
         const char e = code[++i];
         switch (e) {
-          case 'n': text += '\n'; break;
-          case 't': text += '\t'; break;
-          case 'r': text += '\r'; break;
-          case '0': text += '\0'; break;
+          case 'n':
+            text += '\n';
+            break;
+          case 't':
+            text += '\t';
+            break;
+          case 'r':
+            text += '\r';
+            break;
+          case '0':
+            text += '\0';
+            break;
           case 'u':
           case 'U': {
             const std::size_t digits = e == 'u' ? 4 : 8;
@@ -90,7 +98,8 @@ std::vector<std::string> stringLiterals(const std::string& code) {
             i = end - 1;
             break;
           }
-          default: text += e;
+          default:
+            text += e;
         }
       }
       ++i;
