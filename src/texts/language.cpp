@@ -95,10 +95,16 @@ std::vector<std::string> parseAppleLanguages(std::string_view output) {
 }
 
 std::vector<std::string> systemLanguages(exec::Shell& shell) {
-  const exec::ShellResult result = shell.syncShellCapturingErrors(
-      "/usr/bin/defaults", std::vector<std::string>{"read", "-g", "AppleLanguages"});
-  if (result.status != 0) return {};
-  return parseAppleLanguages(result.output);
+  std::vector<std::string> tags;
+  // The per-app language setting writes the app's own list; the system's
+  // follows it.
+  for (const char* domain : {kBundleIdentifier, "-g"}) {
+    const exec::ShellResult result = shell.syncShellCapturingErrors(
+        "/usr/bin/defaults", std::vector<std::string>{"read", domain, "AppleLanguages"});
+    if (result.status != 0) continue;
+    for (std::string& tag : parseAppleLanguages(result.output)) tags.push_back(std::move(tag));
+  }
+  return tags;
 }
 
 Language preferredLanguage(exec::Shell& shell, EnvironmentLookup lookup) {

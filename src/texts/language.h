@@ -47,9 +47,14 @@ std::optional<std::string> processEnvironment(const char* name);
 // as its tags, in order. Anything else gives no tags.
 std::vector<std::string> parseAppleLanguages(std::string_view output);
 
-// Runs /usr/bin/defaults read -g AppleLanguages through `shell` (what it
-// says on standard error is kept from the user's terminal); no tags when
-// it fails or the key is not set.
+// The bundle's identifier: the domain of the per-app language setting.
+inline constexpr const char* kBundleIdentifier = "app.crispen.Crispen";
+
+// The Mac's list for this program: `/usr/bin/defaults read DOMAIN
+// AppleLanguages` run through `shell` for the program's own domain (the
+// per-app language setting), then for the global one (-g), the tags of both
+// in that order. What defaults says on standard error is kept from the
+// user's terminal; a domain that fails or has no list gives no tags.
 std::vector<std::string> systemLanguages(exec::Shell& shell);
 
 // The user's language: the environment's tags first (they are what a

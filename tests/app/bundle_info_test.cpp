@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "plist_walk.h"
 #include "support/core_support.h"
@@ -36,6 +37,20 @@ TEST(BundleInfo, DescribesTheBundleForTheDeploymentTarget) {
   EXPECT_EQ(stringAt(dict, "LSApplicationCategoryType"), "public.app-category.utilities");
   EXPECT_EQ(stringAt(dict, "LSMinimumSystemVersion"), CRISPEN_MINIMUM_MACOS);
   EXPECT_NE(stringAt(dict, "NSHumanReadableCopyright").find("Crispen"), std::string::npos);
+  // The languages macOS offers in the per-app language setting; English
+  // where none of the user's languages is one of them, as the program does.
+  EXPECT_EQ(stringAt(dict, "CFBundleDevelopmentRegion"), "en");
+  const plist_t localizations = plist_dict_get_item(dict, "CFBundleLocalizations");
+  ASSERT_NE(localizations, nullptr);
+  ASSERT_EQ(plist_get_node_type(localizations), PLIST_ARRAY);
+  std::vector<std::string> languages;
+  for (uint32_t i = 0; i < plist_array_get_size(localizations); ++i) {
+    char* value = nullptr;
+    plist_get_string_val(plist_array_get_item(localizations, i), &value);
+    languages.emplace_back(value ? value : "");
+    std::free(value);
+  }
+  EXPECT_EQ(languages, (std::vector<std::string>{"zh-Hans", "en"}));
   const plist_t highResolution = plist_dict_get_item(dict, "NSHighResolutionCapable");
   ASSERT_NE(highResolution, nullptr);
   uint8_t on = 0;

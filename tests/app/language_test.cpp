@@ -2,6 +2,8 @@
 // window shows (its accessible names stay, so that scripts find the
 // controls), the picker switching at once and remembered, and every label
 // whole at the window's default size in both languages.
+#include "texts/language.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,7 +17,6 @@
 
 #include "app/language_memory.h"
 #include "support/doubles.h"
-#include "texts/language.h"
 
 namespace crispen::testkit {
 namespace {
@@ -198,9 +199,9 @@ TEST(LanguagePicker, SwitchesEveryTextAtOnceAndIsRememberedAcrossStarts) {
   FakeShell chineseMac;
   chineseMac.programs["/usr/bin/defaults read -g AppleLanguages"] = {0, "(\n    \"zh-Hans\"\n)\n"};
   EXPECT_EQ(app::startLanguage(app::SettingsLanguageMemory(file), chineseMac), Language::en);
-  EXPECT_EQ(app::startLanguage(app::SettingsLanguageMemory(QString::fromStdString(
-                                   settings.path() + "/none.ini")),
-                               chineseMac),
+  EXPECT_EQ(app::startLanguage(
+                app::SettingsLanguageMemory(QString::fromStdString(settings.path() + "/none.ini")),
+                chineseMac),
             Language::zh);
 
   // Back to Chinese: the very texts of before. An activity log stays as it is.

@@ -80,6 +80,13 @@ TEST(Language, TheEnvironmentComesBeforeTheSystemsListWhichFillsIn) {
   EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::zh);
   gEnvironment = {};
   EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
+  // The per-app language setting (the program's own domain) comes first.
+  shell.programs["/usr/bin/defaults read -g AppleLanguages"] = {0, "(\n    \"zh-Hans\"\n)\n"};
+  shell.programs["/usr/bin/defaults read app.crispen.Crispen AppleLanguages"] = {0,
+                                                                                 "(\n    en\n)\n"};
+  EXPECT_EQ(systemLanguages(shell), (std::vector<std::string>{"en", "zh-Hans"}));
+  gEnvironment = {{"LANG", "C.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
 }
 
 TEST(Language, SayGivesTheCurrentLanguagesText) {
