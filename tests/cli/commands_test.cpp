@@ -21,6 +21,7 @@
 #include "override/safety_texts.h"
 #include "status/probe.h"
 #include "support/core_support.h"
+#include "texts/language.h"
 
 namespace crispen::cli {
 namespace {
@@ -350,6 +351,65 @@ TEST(Commands, StatusHelpVersionAndADamagedRecord) {
   EXPECT_EQ(mac.run({"backups"}), kExitFailed);
   EXPECT_TRUE(has(mac.stderrText(), "已损坏")) << mac.stderrText();
   EXPECT_EQ(testkit::readFile(mac.backups() + "/manifest.json"), "{not json");
+}
+
+// With --lang en, nothing crispenctl writes is Chinese: every command, its
+// help, its refusals and its errors, on both kinds of Mac. --lang zh and no
+// --lang speak Chinese.
+TEST(Commands, InEnglishNothingWrittenIsChinese) {
+  struct Case {
+    Args command;
+    int exit;
+  };
+  const Case kCommands[] = {
+      {{"--help"}, kExitDone},
+      {{"displays"}, kExitDone},
+      {{"displays", "--json"}, kExitDone},
+      {{"status"}, kExitDone},
+      {{"backups"}, kExitDone},
+      {{"displays", "--help"}, kExitDone},
+      {{"status", "--help"}, kExitDone},
+      {{"install", "--help"}, kExitDone},
+      {{"restore", "--help"}, kExitDone},
+      {{"backups", "--help"}, kExitDone},
+      {{"bogus"}, kExitUsage},
+      {{"install", "--display", "nothing-like-it", "--mode", "3840x2160"}, kExitUsage},
+      {{"install", "--display", "1"}, kExitUsage},
+      {{"install", "--display", "1", "--mode", "12x"}, kExitUsage},
+      {{"install", "--display", "1", "--mode", "3841x2161", "--dry-run"}, kExitDone},
+      {{"install", "--display", "1", "--looks-like", "4000x2250"}, kExitRefused},
+      {{"install", "--display", "1", "--looks-like", "1920x1080"}, kExitRefused},
+      {{"install", "--display", "1", "--looks-like", "1920x1080", "--yes"}, kExitDone},
+      {{"backups"}, kExitDone},
+      {{"displays"}, kExitDone},
+      {{"restore", "--display", "1"}, kExitRefused},
+      {{"restore", "--display", "1", "--yes"}, kExitDone},
+      {{"restore", "--display", "1", "--yes"}, kExitRefused},
+  };
+  for (const Host host : {Host::intelMojave, Host::appleSiliconSequoia}) {
+    Mac mac(host);
+    for (const Case& c : kCommands) {
+      EXPECT_EQ(mac.run(with({"--lang", "en"}, c.command)), c.exit)
+          << ::testing::PrintToString(c.command);
+      const std::string said = mac.stdoutText() + mac.stderrText();
+      EXPECT_FALSE(testkit::containsCjk(said)) << ::testing::PrintToString(c.command) << "\n"
+                                               << said;
+    }
+    texts::setLanguage(texts::Language::zh);
+  }
+  Mac mac(Host::intelMojave);
+  EXPECT_EQ(mac.run({"--lang", "en", "bogus"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(),
+            "crispenctl: Unknown command: bogus\nSee crispenctl --help for usage\n");
+  EXPECT_EQ(mac.run({"--lang=zh", "bogus"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kUsageTail);
+  EXPECT_EQ(mac.run({"--lang", "fr", "status"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：--lang 只能是 zh 或 en：fr") + kUsageTail);
+  EXPECT_EQ(mac.run({"--lang"}), kExitUsage);
+  // Only before the command.
+  EXPECT_EQ(mac.run({"status", "--lang", "en"}), kExitUsage);
+  EXPECT_TRUE(testkit::containsCjk(mac.stderrText())) << mac.stderrText();
+  EXPECT_EQ(texts::currentLanguage(), texts::Language::zh);
 }
 
 }  // namespace
