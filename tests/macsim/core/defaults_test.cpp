@@ -47,6 +47,26 @@ TEST_F(Defaults, MissingKeyOrFileIsAnErrorWithNothingOnStandardOutput) {
   }
 }
 
+TEST_F(Defaults, TheGlobalDomainsLanguagesAreTheHosts) {
+  const std::vector<std::string> languages{"zh-Hans", "en"};
+  for (const char* domain : {"-g", "NSGlobalDomain", "-globalDomain"}) {
+    const auto r = macsim::runDefaults({"read", domain, "AppleLanguages"}, dir_, languages);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "(\n    \"zh-Hans\",\n    en\n)\n");
+  }
+  // Its other keys live in .GlobalPreferences.plist, as on a Mac.
+  const auto other = macsim::runDefaults({"read", "-g", "AppleLocale"}, dir_, languages);
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("(-g, AppleLocale) does not exist"), std::string::npos) << other.err;
+  fs::create_directories(dir_ / "Library/Preferences");
+  EXPECT_EQ(run({"write", "-g", "AppleLocale", "en_GB"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "Library/Preferences/.GlobalPreferences.plist"));
+  // Another program's domain has no list of its own.
+  EXPECT_EQ(macsim::runDefaults({"read", "app.crispen.Crispen", "AppleLanguages"}, dir_, languages)
+                .status,
+            1);
+}
+
 TEST_F(Defaults, WriteKeepsTheOtherKeysAndCreatesMissingFiles) {
   ASSERT_EQ(run({"write", xml_, "DisplayResolutionEnabled", "-bool", "true"}).status, 0);
   EXPECT_EQ(run({"read", xml_, "DisplayResolutionEnabled"}).out, "1\n");

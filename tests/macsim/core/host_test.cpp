@@ -215,6 +215,21 @@ TEST(HostDescription, PoliciesFilesAndSizes) {
   EXPECT_EQ(Host().registrySize, 3u << 20);
 }
 
+TEST(HostDescription, TheUsersLanguagesInOrderChineseByDefault) {
+  std::string error;
+  EXPECT_EQ(Host().languages, std::vector<std::string>{"zh-Hans"});
+  const auto h = macsim::parseHost("language = en-GB, zh-Hans\n", "/", &error);
+  ASSERT_TRUE(h) << error;
+  EXPECT_EQ(h->languages, (std::vector<std::string>{"en-GB", "zh-Hans"}));
+  const auto again = macsim::parseHost(macsim::formatHost(*h), "/", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->languages, h->languages);
+  for (const char* bad : {"language =\n", "language = en,,zh\n", "language = \"en\"\n"}) {
+    EXPECT_FALSE(macsim::parseHost(bad, "/", &error)) << bad;
+    EXPECT_NE(error.find("language"), std::string::npos) << error;
+  }
+}
+
 TEST(HostDescription, VersionDecidesTheSystemVolume) {
   const struct {
     const char* version;
