@@ -123,7 +123,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
        " ✌️ \nInstalling the override file into the system..."},
       {" ✌️ \n恭喜您，开启成功，重启计算机后生效！...",
        " ✌️ \nDone! HiDPI is on. Restart your Mac to use it!..."},
-      {"配置文件会安装到 ", "The override file goes into "},
+      {"配置文件会安装到 ", "The file goes into "},
       {"，重启后生效。", " and takes effect after a restart."},
       {"使用步骤：\n\n1. 确认 DisplayResolution 已开启（左侧状态为绿色）；macOS 11 及以后无需关闭 "
        "SIP。\n2. 在“显示器”中选择要开启 HiDPI "
@@ -395,7 +395,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "the display, the installed\nfile and its SHA-256, and the file backed up before the "
        "install.\n\n  --json     output JSON\n"},
       {"Crispen — HiDPI 开启工具", "Crispen — HiDPI for Your Display"},
-      {"为外接显示器开启 HiDPI 缩放模式", "Turn on HiDPI scaled modes for external displays"},
+      {"为外接显示器开启 HiDPI 缩放模式", "HiDPI modes for external displays"},
       {"本机信息", "This Mac"},
       {"主机名", "Computer name"},
       {"系统版本", "macOS version"},
@@ -416,7 +416,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "Undo the last install and put the original override file back"},
       {"黑屏怎么办", "Display Stays Black?"},
       {"配置文件会安装到 /System/Library/Displays/Contents/Resources/Overrides，重启后生效。",
-       "The override file goes into /System/Library/Displays/Contents/Resources/Overrides and "
+       "The file goes into /System/Library/Displays/Contents/Resources/Overrides and "
        "takes effect after a restart."},
       {"使用步骤：\n\n1. 确认 SIP 已关闭、DisplayResolution 已开启（左侧状态为绿色）。\n2. "
        "输入想要的宽度和高度（例如 1920 和 1080），点击“添加分辨率”，可添加多个。\n3. "

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <filesystem>
 
 #include "app/language_memory.h"
@@ -188,7 +190,7 @@ TEST(LanguagePicker, SwitchesEveryTextAtOnceAndIsRememberedAcrossStarts) {
   EXPECT_EQ(s(h.find<QAbstractButton>("addScernBtn")->text()), "Add");
   EXPECT_EQ(h.text("sipStatusLab"), "Enabled (can stay on)");
   EXPECT_EQ(h.text("tmpPath"),
-            "The override file goes into /Library/Displays/Contents/Resources/Overrides and "
+            "The file goes into /Library/Displays/Contents/Resources/Overrides and "
             "takes effect after a restart.");
   EXPECT_EQ(h.text("osInfo").rfind("How to use:", 0), 0u) << h.text("osInfo");
   EXPECT_EQ(s(h.find<QLineEdit>("xx")->placeholderText()), "Resolution");
@@ -234,6 +236,18 @@ void expectEverythingFits(QWidget& window, const std::string& when) {
           << when << ": " << s(l->objectName()) << " elided: " << s(l->text());
       EXPECT_LE(need.height(), r.height()) << when << ": " << s(l->objectName());
     }
+  }
+  // A picker's chosen entry shows whole in its box (the display's name, IDs
+  // and size are what tells two displays apart).
+  for (QComboBox* c : window.findChildren<QComboBox*>()) {
+    if (!c->isVisibleTo(&window) || c->currentText().isEmpty()) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(c);
+    option.editable = c->isEditable();
+    const QRect field =
+        c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+    EXPECT_LE(c->fontMetrics().horizontalAdvance(c->currentText()), field.width())
+        << when << ": " << s(c->objectName()) << " cut off: " << s(c->currentText());
   }
   for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
     if (!b->isVisibleTo(&window) || b->text().isEmpty()) continue;

@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kUltraFine =
     "/Library/Displays/Contents/Resources/Overrides/DisplayVendorID-1e6d/DisplayProductID-5b10";
-const std::vector<std::string> kAddAndInstall{"xx=3841", "yy=2160",
-                                              "click:addScernBtn", "click:openHidpiBtn"};
+const std::vector<std::string> kAddAndInstall{"xx=3841", "yy=2160", "click:addScernBtn",
+                                              "click:openHidpiBtn"};
 
 std::string reported(const DriveResult& d) {
   return QJsonDocument(d.last()).toJson().toStdString();
