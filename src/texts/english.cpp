@@ -51,7 +51,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"，下次运行时再试\n", "; will try again next time\n"},
       {"警告：安装记录文件 ", "Warning: the install record "},
       {" 已损坏，无法判断配置文件是否为本程序安装\n",
-       " is damaged, so it cannot tell whether Crispen installed the override files\n"},
+       " is damaged, so Crispen cannot tell whether it installed the override files\n"},
       {"将以管理员权限把配置文件安装到\n",
        "The override file will be installed, with administrator rights, at\n"},
       {"\n重启计算机后生效，是否继续？", "\nIt takes effect after you restart your Mac. Continue?"},
