@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "crispenctl_run.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
-#include "simulated_mac.h"
 
 namespace crispen::testkit {
 namespace {
@@ -18,25 +18,6 @@ constexpr const char* k1920x1080 = "AAAHgAAABDgAAAABACAAAA==";
 constexpr const char* k2560x1440 = "AAAKAAAABaAAAAABACAAAA==";
 constexpr const char* kUltraFine = "/DisplayVendorID-1e6d/DisplayProductID-5b10";
 constexpr const char* kDell = "/DisplayVendorID-10ac/DisplayProductID-4073";
-
-// The launcher's status and both streams of one crispenctl run; the
-// state is kept from the run before.
-struct CtlRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-CtlRun ctl(const SimulatedMac& mac, const std::vector<std::string>& args,
-           const std::vector<std::string>& launcherArgs = {}) {
-  std::vector<std::string> command{"/bin/sh", "-c", "\"$0\" \"$@\" 2>/tmp/crispenctl-stderr",
-                                   CRISPENCTL};
-  command.insert(command.end(), args.begin(), args.end());
-  std::vector<std::string> launcher{"--keep"};
-  launcher.insert(launcher.end(), launcherArgs.begin(), launcherArgs.end());
-  const ShellResult r = mac.launch(launcher, command);
-  return {static_cast<int>(r.status), r.output, readFile(mac.onDisk("/tmp/crispenctl-stderr"))};
-}
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
