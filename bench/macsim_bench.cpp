@@ -11,11 +11,13 @@
 // 5  the HiDPI press with 1, 10 and 100 resolutions listed, on an Intel and an
 //    Apple Silicon Mac: the press with 100 against the press with 1.
 // 6  one press of the restore button against its privileged source run alone
-//    through osascript.
+//    through osascript, the two timed in alternation.
 // 7  peak resident size idle after start-up against the bare window; and
 //    with 8 displays and 100 resolutions listed.
 // 8  adding the 10th and the 10,000th resolution on an Apple Silicon Mac
 //    against the list rendered once into the log field.
+// 9  `crispenctl displays` on an Apple Silicon Mac against the registry reads
+//    it makes, run bare, the two timed in alternation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,13 +89,9 @@ LineWorker& worker(const std::string& name, const std::vector<std::string>& argv
 }
 
 LineWorker& spawns(const Host& host) {
-  std::vector<std::string> args{"spawns",
-                                "--window",
-                                BENCH_WINDOW,
-                                "--crispen",
-                                CRISPEN_APP,
-                                "--displays",
-                                std::to_string(host.displays)};
+  std::vector<std::string> args{"spawns",    "--window",   BENCH_WINDOW,
+                                "--crispen", CRISPEN_APP,  "--crispenctl",
+                                CRISPENCTL,  "--displays", std::to_string(host.displays)};
   if (host.silicon) args.push_back("--silicon");
   return worker("spawns-" + host.name, inMacsim(host.name, "spawns-" + host.name, args));
 }
@@ -197,8 +195,17 @@ void registerAll() {
     addFlow("Add/silicon-1/" + count, 15, "silicon-1", "add", "add " + count);
     addFlow("AddFloor/silicon-1/" + count, 15, "silicon-1", "add", "add-floor " + count);
   }
-  addFlow("Restore/" + main.name, 30, main.name, "restore", "restore");
+  // The restore paired with its source (each pair is two installs, two
+  // restores' worth of osascript), and the source alone for the baseline.
+  addCounter("RestoreExcess/" + main.name, 40, main.name, "restore", "restore-excess");
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
+  addCounter("RunnerExcess/" + main.name, 40, main.name, "restore", "runner-excess");
+
+  // crispenctl on the Apple Silicon Mac with one display: both structured
+  // reads run there (no IODisplay, then the framebuffers).
+  const Host& one = displayHosts()[0];
+  add("CtlDisplaysExcess/" + one.name, 40, spawns, one, "ctl-displays-excess", "excess");
+  add("DisplayReads/" + one.name, 40, spawns, one, "display-reads");
 }
 
 std::string whyNot(const SummaryReporter& r, const std::vector<std::string>& names) {
@@ -340,12 +347,24 @@ void summarizeFlows(const SummaryReporter& r) {
     }
   }
 
-  const std::string restore = "Restore/" + std::string(kMainHost);
+  // The press is the source's time plus the paired excess above it.
+  const std::string restore = "RestoreExcess/" + std::string(kMainHost);
   const std::string script = "RestoreScript/" + std::string(kMainHost);
-  printItem(Item{"6 restore", "one press of the restore button, confirmed", r.seconds(restore),
-                 "its privileged source alone through /usr/bin/osascript", r.seconds(script), 1.2,
+  const auto source = r.seconds(script);
+  const auto excess = excessOf(r, restore);
+  std::optional<double> press;
+  if (source && excess) press = *source + excess->seconds;
+  printItem(Item{"6 restore", "one press of the restore button, confirmed (source + paired excess)",
+                 press, "its privileged source alone through /usr/bin/osascript", source, 1.2,
                  Unit::kMilliseconds, whyNot(r, {restore, script})});
-  const auto press = r.seconds(restore);
+  if (excess) {
+    printNote("the press's excess over its source, paired: " + ms(excess->seconds) + " ms (SE " +
+              ms(excess->error) + ")");
+  }
+  if (const auto bash = excessOf(r, "RunnerExcess/" + std::string(kMainHost))) {
+    printNote("of that, the source through the osascript runner (bash in front) costs " +
+              ms(bash->seconds) + " ms (SE " + ms(bash->error) + ") above osascript alone");
+  }
   const std::string parts = flow(kMainHost, "restore").ask("restore-parts");
   double inScript = 0;
   double refresh = 0;
@@ -375,6 +394,25 @@ void summarizeAdding(const SummaryReporter& r) {
   }
 }
 
+void summarizeCli(const SummaryReporter& r) {
+  const std::string host = displayHosts()[0].name;
+  const std::string excessName = "CtlDisplaysExcess/" + host;
+  const std::string readsName = "DisplayReads/" + host;
+  const auto reads = r.seconds(readsName);
+  const auto excess = excessOf(r, excessName);
+  std::optional<double> whole;
+  if (reads && excess) whole = *reads + excess->seconds;
+  crispen::bench::printItem(
+      Item{"9 crispenctl displays",
+           "crispenctl displays, listing read to the end (registry reads + paired excess)", whole,
+           "its registry reads (the ioreg -a lines it runs) run bare, one at a time", reads, 1.1,
+           Unit::kMilliseconds, whyNot(r, {excessName, readsName})});
+  if (excess) {
+    crispen::bench::printNote("crispenctl displays above its registry reads, paired: " +
+                              ms(excess->seconds) + " ms (SE " + ms(excess->error) + ")");
+  }
+}
+
 void summarizeMemory(const SummaryReporter& r) {
   using crispen::bench::printItem;
   const std::string main = kMainHost;
@@ -394,6 +432,7 @@ void summarize(const SummaryReporter& r) {
   summarizeFlows(r);
   summarizeAdding(r);
   summarizeMemory(r);
+  summarizeCli(r);
 }
 
 }  // namespace
