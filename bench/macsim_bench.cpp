@@ -204,7 +204,7 @@ void registerAll() {
   // crispenctl on the Apple Silicon Mac with one display: both structured
   // reads run there (no IODisplay, then the framebuffers).
   const Host& one = displayHosts()[0];
-  add("CtlDisplaysExcess/" + one.name, 40, spawns, one, "ctl-displays-excess", "excess");
+  add("CtlDisplaysExcess/" + one.name, 60, spawns, one, "ctl-displays-excess", "excess");
   add("DisplayReads/" + one.name, 40, spawns, one, "display-reads");
 }
 

@@ -101,18 +101,26 @@ Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::s
   return {std::nullopt, kExitUsage};
 }
 
+// The window's plan for that system and kind of Mac, in the folder the
+// seams name when they name one.
+override::InstallPlan planFor(const Seams& s, const std::string& version, bool appleSilicon) {
+  override::InstallPlan plan = override::planFor(version, appleSilicon);
+  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
+  return plan;
+}
 // The window's plan: for the chosen display's kind of Mac, else for the
 // processor's.
 override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
                               const displays::Display* d) {
-  override::InstallPlan plan =
-      override::planFor(facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
-  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
-  return plan;
+  return planFor(s, facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
 }
 
 int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const SystemFacts facts = readSystem(s.shell);
+  // Of the system only the version, which with each display's kind decides
+  // where its file goes: the listing shows nothing else of it, and every
+  // command read costs a process (the other six took a third again as
+  // long as the registry reads themselves).
+  const std::string version = readVersion(s.shell);
   const std::vector<displays::Display> list = readDisplays(s.shell);
   const override::Manifest manifest = store.load();
   if (manifest.damaged) {
@@ -121,8 +129,8 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
   for (const displays::Display& d : list) {
-    const std::string path =
-        override::installedFilePath(planFor(s, facts, &d).overridesFolder, d.vendorId, d.productId);
+    const std::string path = override::installedFilePath(
+        planFor(s, version, isAppleSilicon(d)).overridesFolder, d.vendorId, d.productId);
     entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
   }
   s.out << (inv.json ? displaysJson(entries) : displaysText(entries));

@@ -329,6 +329,20 @@ TEST(Restore, CancelledAtThePromptLeavesTheFile) {
   EXPECT_TRUE(fs::exists(mac.file("1c54:2800")));
 }
 
+// The listing runs a process per command it reads: of the system only the
+// version, which places each display's file, and then the registry.
+TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
+  Mac mac(Host::appleSiliconSequoia);
+  ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
+  EXPECT_EQ(mac.shell.calls,
+            (std::vector<std::string>{status::kVersionCommand, displays::kIntelDisplaysCommand,
+                                      displays::kAppleSiliconDisplaysCommand}));
+  const json listed = json::parse(mac.stdoutText())["displays"];
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0]["kind"], "apple-silicon");
+  EXPECT_EQ(listed[0]["override"]["state"], "none");
+}
+
 TEST(Commands, StatusHelpVersionAndADamagedRecord) {
   Mac mac(Host::appleSiliconSequoia);
   ASSERT_EQ(mac.run({"status", "--json"}), kExitDone);

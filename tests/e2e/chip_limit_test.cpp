@@ -105,7 +105,7 @@ TEST(ChipLimitM1, TheWindowHintsPastTheLimitAndTheRestartOffersOnlyWhatFits) {
 
 TEST(ChipLimitM1, CrispenctlRefusesALooksLikePastTheLimitUnlessForced) {
   auto mac = SimulatedMac::shipped("sequoia-m1");
-  const std::vector<std::string> install{"install", "--display",  "1",
+  const std::vector<std::string> install{"install",      "--display", "1",
                                          "--looks-like", "3200x1800", "--yes"};
   const CtlRun refused = ctl(mac, install, {"--answer", "allow"});
   EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
