@@ -362,7 +362,7 @@ void summarizeFlows(const SummaryReporter& r) {
               ms(excess->error) + ")");
   }
   if (const auto bash = excessOf(r, "RunnerExcess/" + std::string(kMainHost))) {
-    printNote("of that, the source through the osascript runner (bash in front) costs " +
+    printNote("of that, the source through the osascript runner (standard error read) costs " +
               ms(bash->seconds) + " ms (SE " + ms(bash->error) + ") above osascript alone");
   }
   const std::string parts = flow(kMainHost, "restore").ask("restore-parts");

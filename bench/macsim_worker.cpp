@@ -48,8 +48,9 @@
 //                       alone (both as above), timed back to back in
 //                       alternating order
 //     runner-excess     seconds of that source through the program's
-//                       osascript runner (the bash in front of osascript)
-//                       minus those of the source alone, paired the same way
+//                       osascript runner (its standard error read on a
+//                       second pipe) minus those of the source alone, paired
+//                       the same way
 //     restore-parts     over the timed restores so far, the median seconds
 //                       their osascript took and the median seconds the
 //                       restore button's refresh takes by itself, and the
@@ -649,8 +650,9 @@ struct FlowBench {
     return pairedExcess([&] { return restore(); }, [&] { return restoreScript(); });
   }
 
-  // The restore's source through the program's osascript runner (its bash
-  // in front) against the source alone, each after an untimed install.
+  // The restore's source through the program's osascript runner (which
+  // also reads its standard error) against the source alone, each after an
+  // untimed install.
   std::string runnerExcess() {
     if (restoreSource.empty()) {
       if (std::string r = restore(); r.rfind("error", 0) == 0) return r;
