@@ -7,20 +7,19 @@
 namespace crispen::displays {
 
 ModeReading readCurrentModes(exec::Shell& shell) {
-  const exec::ShellResult r = shell.syncShell(exec::timeLimited(
-      std::string(kCurrentModesCommand) + " 2>/dev/null", kCurrentModesSeconds));
+  const exec::ShellResult r = shell.syncShell(
+      exec::timeLimited(std::string(kCurrentModesCommand) + " 2>/dev/null", kCurrentModesSeconds));
   ModeReading reading;
   reading.status = r.status;
   reading.modes = currentModes(r.output);
-  reading.result = r.status == 0 && !reading.modes.empty() ? ModesResult::read
-                                                           : ModesResult::unavailable;
+  reading.result =
+      r.status == 0 && !reading.modes.empty() ? ModesResult::read : ModesResult::unavailable;
   if (reading.result != ModesResult::read) reading.modes.clear();
   return reading;
 }
 
 std::optional<CurrentMode> currentModeOf(const std::vector<CurrentMode>& modes,
-                                         const std::vector<Display>& displays,
-                                         std::size_t index) {
+                                         const std::vector<Display>& displays, std::size_t index) {
   if (index >= displays.size()) return std::nullopt;
   const Display& d = displays[index];
   const auto sameIds = [&d](std::uint32_t vendor, std::uint32_t product) {

@@ -1,6 +1,5 @@
 #include "exec/time_limit.h"
 
-
 namespace crispen::exec {
 namespace {
 

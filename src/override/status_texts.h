@@ -23,8 +23,7 @@ inline constexpr const char* kWherePreferences =
     "分辨率（刚安装的，先重启）。";
 
 // The recorded file is not there as installed.
-inline constexpr const char* kMissingHead =
-    "安装过的配置文件不见了（可能被系统更新或他人删除）：";
+inline constexpr const char* kMissingHead = "安装过的配置文件不见了（可能被系统更新或他人删除）：";
 inline constexpr const char* kChangedHead = "配置文件已被改动，不是安装时的那一份：";
 inline constexpr const char* kDamagedHead = "配置文件已损坏，系统不会据此提供 HiDPI 分辨率：";
 inline constexpr const char* kReinstallTail = "点击“重新安装”放回安装时的文件。";

@@ -48,12 +48,12 @@ TEST(ModeReading, ReadsOnlyATimelyWellFormedAnswer) {
 }
 
 TEST(ModeReading, FindsTheDisplayByItsIdsThenItsNameThenItsPlace) {
-  const std::vector<CurrentMode> modes = currentModes(
-      json(entry("DELL U2312HM", "10ac", "4073", "1920 x 1080", "1920 x 1080") + "," +
-           entry("DELL U2312HM", "10ac", "4073", "3840 x 2160", "1920 x 1080") + "," +
-           entry("LG HDR 4K", "1e6d", "5b9a", "3840 x 2160", "1920 x 1080") + "," +
-           entry("LG Ultra", "1e6d", "5b9b", "3440 x 1440", "3440 x 1440") + "," +
-           entry("Other name", "1e6d", "5b9b", "6880 x 2880", "3440 x 1440")));
+  const std::vector<CurrentMode> modes =
+      currentModes(json(entry("DELL U2312HM", "10ac", "4073", "1920 x 1080", "1920 x 1080") + "," +
+                        entry("DELL U2312HM", "10ac", "4073", "3840 x 2160", "1920 x 1080") + "," +
+                        entry("LG HDR 4K", "1e6d", "5b9a", "3840 x 2160", "1920 x 1080") + "," +
+                        entry("LG Ultra", "1e6d", "5b9b", "3440 x 1440", "3440 x 1440") + "," +
+                        entry("Other name", "1e6d", "5b9b", "6880 x 2880", "3440 x 1440")));
   ASSERT_EQ(modes.size(), 5u);
   const auto display = [](const char* name, std::uint32_t vendor, std::uint32_t product) {
     Display d;

@@ -139,12 +139,16 @@ struct Driver {
       colors[n] = find(n)->palette().color(QPalette::WindowText).name();
     }
     QJsonObject hidden, enabled;
-    for (const char* n : {"openDrBtn", "sipOpenBtn"}) hidden[n] = find(n)->isHidden();
+    for (const char* n : {"openDrBtn", "sipOpenBtn", "reinstallBtn", "restartNote"}) {
+      hidden[n] = find(n)->isHidden();
+    }
     for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy", "displayPicker",
-                          "presetPicker", "restoreBtn"}) {
+                          "presetPicker", "restoreBtn", "reinstallBtn"}) {
       enabled[n] = find(n)->isEnabled();
     }
-    for (const char* n : {"displayNote", "modeHint", "tmpPath"}) widgets[n] = q(text(n));
+    for (const char* n : {"displayNote", "modeHint", "tmpPath", "restartNote"}) {
+      widgets[n] = q(text(n));
+    }
     widgets["modePicture"] = find("modePicture")->accessibleDescription();
     QJsonObject pickers;
     for (const char* n : {"displayPicker", "presetPicker"}) {

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace texts = override::status_texts;
-using override::FileState;
 using displays::ModesResult;
+using override::FileState;
 
 constexpr std::uint32_t kVendor = 0x1e6d;
 constexpr std::uint32_t kProduct = 0x5b9a;
@@ -109,8 +109,8 @@ TEST(InstallStatus, TellsTheFileTheModeAndTheLineForEachCase) {
       {"the recorded file, the display not in the reading", [](Mac& m) { m.installed(kFile); },
        ModesResult::read, std::nullopt, FileState::matches, false,
        std::string(texts::kModeUnknownHead) + texts::kWhereSettings},
-      {"the recorded file, no answer", [](Mac& m) { m.installed(kFile); },
-       ModesResult::unavailable, std::nullopt, FileState::matches, false,
+      {"the recorded file, no answer", [](Mac& m) { m.installed(kFile); }, ModesResult::unavailable,
+       std::nullopt, FileState::matches, false,
        std::string(texts::kModeUnknownHead) + texts::kWhereSettings},
       {"removed since", [](Mac& m) { m.record(m.libraryFile(), kFile); }, ModesResult::read,
        mode(3840, 3840), FileState::missing, true,
@@ -147,9 +147,8 @@ TEST(InstallStatus, TellsTheFileTheModeAndTheLineForEachCase) {
       {"someone else's damaged file", [](Mac& m) { m.put(m.libraryFile(), kDamagedFile); },
        ModesResult::read, mode(3840, 3840), FileState::notRecorded, false,
        std::string(texts::kDamagedHead) + texts::kNoCopyTail},
-      {"a folder where the file goes",
-       [](Mac& m) { fs::create_directories(m.libraryFile()); }, ModesResult::read,
-       mode(3840, 3840), FileState::unreadable, false, ""},
+      {"a folder where the file goes", [](Mac& m) { fs::create_directories(m.libraryFile()); },
+       ModesResult::read, mode(3840, 3840), FileState::unreadable, false, ""},
   };
   for (const Case& c : cases) {
     Mac m;
@@ -173,8 +172,8 @@ TEST(InstallStatus, PointsOlderSystemsToTheOptionClickOnScaled) {
   m.plan.overridesFolder = m.scratch.path() + m.plan.overridesFolder;
   m.plan.consultedFolders = {m.plan.overridesFolder};
   m.installed(kFile);
-  const override::InstallStatus s = override::installStatus(
-      m.plan, m.store, kVendor, kProduct, ModesResult::read, mode(3840, 3840));
+  const override::InstallStatus s = override::installStatus(m.plan, m.store, kVendor, kProduct,
+                                                            ModesResult::read, mode(3840, 3840));
   EXPECT_EQ(s.line, std::string(texts::kNotInUseHead) + texts::kWherePreferences);
   EXPECT_EQ(s.line,
             "配置文件已安装，但未在用 HiDPI：在“系统偏好设置”→“显示器”中按住 Option "
