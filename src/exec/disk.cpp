@@ -42,6 +42,24 @@ int syncFolder(const std::string& folder) {
 
 }  // namespace
 
+FileLock::FileLock(const std::string& path, bool wait) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) return;
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  int r;
+  do {
+    r = ::fcntl(fd_, wait ? F_SETLKW : F_SETLK, &l);
+  } while (r != 0 && errno == EINTR);
+  held_ = r == 0;
+}
+
+FileLock::~FileLock() {
+  // Closing the descriptor releases the lock.
+  if (fd_ >= 0) ::close(fd_);
+}
+
 std::string folderOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";

@@ -72,6 +72,24 @@ class PosixDisk : public Disk {
   std::optional<std::string> resolved(const std::string& path) override;
 };
 
+// An advisory write lock (POSIX fcntl) on the file at `path`, made if
+// missing, held until destruction; `held()` tells whether it was taken. Two
+// programs that take it around the same work never overlap; a program that
+// died has let go.
+class FileLock {
+ public:
+  // `wait`: block until the lock is free; else give up at once.
+  FileLock(const std::string& path, bool wait);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 // The folder part of `path` ("." when it has none, "/" for a name at the
 // root).
 std::string folderOf(std::string_view path);

@@ -131,11 +131,16 @@ int BackupStore::removeLast(std::uint32_t vendorId, std::uint32_t productId) con
   return ENOENT;
 }
 
+std::string BackupStore::lockPath() const { return root_ + "/.lock"; }
+
 std::optional<std::size_t> BackupStore::settle() const {
+  if (disk_->kindOf(root_) != exec::EntryKind::folder) return std::size_t{0};
+  const exec::FileLock lock(lockPath(), false);
+  if (!lock.held()) return std::size_t{0};
   Manifest m = load();
   if (m.damaged) return std::size_t{0};
   std::size_t settled = 0;
-  std::vector<InstallRecord> kept;
+  std::vector<InstallRecord> kept, dropped;
   for (InstallRecord& r : m.records) {
     if (!r.pending) {
       kept.push_back(std::move(r));
@@ -146,10 +151,24 @@ std::optional<std::size_t> BackupStore::settle() const {
     if (now.bytes && sha256Hex(*now.bytes) == r.installedSha256) {
       r.pending = false;
       kept.push_back(std::move(r));
+    } else {
+      dropped.push_back(std::move(r));
     }
   }
   if (settled == 0) return settled;
   if (save(kept) != 0) return std::nullopt;
+  // The copies of an install that never happened are nobody's: its folder
+  // goes, and only when the record's paths name one inside the Backups
+  // folder.
+  for (const InstallRecord& r : dropped) {
+    for (const std::optional<std::string>& p : {r.installedCopy, r.backupPath}) {
+      const std::string prefix = root_ + "/";
+      if (!p || p->compare(0, prefix.size(), prefix) != 0) continue;
+      const std::size_t slash = p->find('/', prefix.size());
+      if (slash == std::string::npos) continue;
+      if (disk_->removeAll(p->substr(0, slash)) != 0) return std::nullopt;
+    }
+  }
   return settled;
 }
 

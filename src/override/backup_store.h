@@ -71,10 +71,15 @@ class BackupStore {
   // Removes the last settled record for that display (after it was undone).
   [[nodiscard]] int removeLast(std::uint32_t vendorId, std::uint32_t productId) const;
 
+  // The lock a run holds while its record may be pending, so that another
+  // program's settle() never takes a live run's record for a dead one's.
+  std::string lockPath() const;
+
   // Settles records left pending by a run that ended before it could: a
   // record whose file is on the disk as recorded is confirmed, any other is
-  // dropped. The count of settled records, or none when the manifest could
-  // not be written.
+  // dropped with its backup folder. The count of settled records, or none
+  // when the manifest could not be written or a folder not removed. While
+  // another program holds the lock nothing is settled (0).
   std::optional<std::size_t> settle() const;
 
   // True when `path` lies inside the Backups folder once every link and

@@ -123,7 +123,7 @@ class Mac {
     testkit::writeFile(script,
                        "export PATH='" + scratch.path() + "/bin':\"$PATH\"\n" + text + "\n");
     const int status = std::system(("bash '" + script + "' 2>/dev/null").c_str());
-    fs::remove(script);
+    EXPECT_TRUE(fs::remove(script));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   std::ostringstream out, err;

@@ -298,7 +298,9 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
       EXPECT_EQ(o.body, c.body);
     }
     EXPECT_EQ(readFile(t.backups.manifestPath()), manifestBefore);
-    for (const std::string& e : t.backupEntries()) EXPECT_EQ(e, "manifest.json");
+    for (const std::string& e : t.backupEntries()) {
+      EXPECT_TRUE(e == "manifest.json" || e == ".lock") << e;
+    }
     EXPECT_FALSE(fs::exists(fs::path(o.privateVendorFolder).parent_path()))
         << o.privateVendorFolder;
     EXPECT_EQ(readFile(t.scratch.path() + "/windowserver.plist"), "preferences");
@@ -358,6 +360,11 @@ TEST_F(EngineTest, ARunKilledAfterItsRecordIsSettledByTheDisk) {
   InstallRecord neverCopied = copied;
   neverCopied.productId = 7;
   neverCopied.installedPath = override::installedFilePath(overrides, 1552, 7);
+  // The killed run had made its copies: they go with its record.
+  const std::string orphan = backups.root() + "/2024-03-07_09-05-02";
+  neverCopied.installedCopy = orphan + "/installed/DisplayProductID-7";
+  fs::create_directories(orphan + "/installed");
+  writeFile(*neverCopied.installedCopy, "x");
   fs::create_directories(backups.root());
   writeFile(backups.manifestPath(), override::manifestText({copied, neverCopied}));
   fs::create_directories(fs::path(installed()).parent_path());
@@ -368,6 +375,7 @@ TEST_F(EngineTest, ARunKilledAfterItsRecordIsSettledByTheDisk) {
   ASSERT_EQ(m.records.size(), 1u);
   EXPECT_EQ(m.records[0].productId, 49414u);
   EXPECT_FALSE(m.records[0].pending);
+  EXPECT_FALSE(fs::exists(orphan));
   EXPECT_EQ(backups.settle(), 0u);
 }
 
