@@ -28,8 +28,7 @@ override::InstallStatus ViewController::statusNow() const {
   plan.overridesFolder = state_.filePath;
   std::optional<displays::CurrentMode> current;
   if (chosen_) current = displays::currentModeOf(modes_.modes, displays_, *chosen_);
-  return override::installStatus(plan, backups_, ids->vendor, ids->product, modes_.result,
-                                 current);
+  return override::installStatus(plan, backups_, ids->vendor, ids->product, modes_.result, current);
 }
 
 void ViewController::showRestartNote() {

@@ -43,18 +43,16 @@ std::string installOnSequoia(const SimulatedMac& mac) {
 std::string modesOffered(const SimulatedMac& mac) {
   exec::PosixShell shell;
   return shell
-      .syncShell(MACSIM_LAUNCHER, std::vector<std::string>{"--host",
-                                                           std::string(MACSIM_HOSTS) +
-                                                               "/sequoia.host",
-                                                           "--state", mac.state().string(),
-                                                           "--list-modes"})
+      .syncShell(MACSIM_LAUNCHER,
+                 std::vector<std::string>{"--host", std::string(MACSIM_HOSTS) + "/sequoia.host",
+                                          "--state", mac.state().string(), "--list-modes"})
       .output;
 }
 
 void keepShot(const SimulatedMac& mac) {
   std::error_code ec;
-  fs::copy_file(mac.onDisk(kShot), mac.work() / "restart.png",
-                fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(mac.onDisk(kShot), mac.work() / "restart.png", fs::copy_options::overwrite_existing,
+                ec);
   EXPECT_FALSE(ec) << ec.message();
 }
 
@@ -81,9 +79,8 @@ TEST(AfterTheRestart, AFileRemovedBetweenTheRunsIsPutBackByteForByte) {
   EXPECT_TRUE(reinstallOffered(d));
   keepShot(mac);
 
-  const DriveResult again =
-      mac.drive({"click:reinstallBtn"}, {"--keep", "--mode", "looks-like 1920x1080", "--answer",
-                                         "allow"});
+  const DriveResult again = mac.drive(
+      {"click:reinstallBtn"}, {"--keep", "--mode", "looks-like 1920x1080", "--answer", "allow"});
   ASSERT_EQ(again.status, 0) << again.stdoutText;
   EXPECT_TRUE(again.alerts.empty()) << again.stdoutText;
   EXPECT_EQ(readFile(mac.onDisk(kFile)), installed);
