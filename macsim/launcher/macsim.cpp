@@ -112,6 +112,9 @@ macsim::SandboxInputs gatherInputs(const fs::path& state, const macsim::Host& ho
     if (present(std::string("/usr/") + l)) in.usrLinks.push_back(std::string("/") + l);
   }
   in.usrLocalBin = fs::is_directory("/usr/local/bin");
+  if (const fs::path cli = fs::path(in.buildRoot) / "src/cli/crispenctl"; present(cli.string())) {
+    in.commandLineTool = cli.string();
+  }
   in.usrLocalSbin = fs::is_directory("/usr/local/sbin");
   in.fontconfigCache = fs::is_directory("/var/cache/fontconfig");
   for (const char* pass : {"TERM", "TZ", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR"}) {

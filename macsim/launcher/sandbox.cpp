@@ -49,6 +49,9 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   add({"--ro-bind", "/usr", "/usr", "--tmpfs", "/usr/bin", "--tmpfs", "/usr/sbin"});
   // Nothing the machine installed locally should shadow the stand-ins.
   if (in.usrLocalBin) add({"--tmpfs", "/usr/local/bin"});
+  if (in.usrLocalBin && !in.commandLineTool.empty()) {
+    add({"--ro-bind", in.commandLineTool, "/usr/local/bin/crispenctl"});
+  }
   if (in.usrLocalSbin) add({"--tmpfs", "/usr/local/sbin"});
   for (const std::string& p : in.hostTools) add({"--ro-bind", p, p});
   for (const auto& [binary, at] : kStandIns) add({"--ro-bind", in.toolsDir + "/" + binary, at});

@@ -35,6 +35,10 @@ struct SandboxInputs {
   std::string state;      // absolute
   std::string toolsDir;   // the stand-ins' folder
   std::string buildRoot;  // canonical; shown at kBuildMountPoint
+  // The program's command-line twin, when the build has it: shown as
+  // /usr/local/bin/crispenctl, on the simulated Mac's PATH as on a Mac where
+  // it was installed. Needs usrLocalBin.
+  std::string commandLineTool;
   // What exists on the machine (absolute paths), as the caller found it.
   std::vector<std::string> hostTools;  // of kHostTools, as /usr/bin/NAME
   std::vector<std::string> etcFiles;   // of kEtcFiles, as /etc/NAME

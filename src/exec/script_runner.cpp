@@ -7,12 +7,10 @@ bool ScriptResult::cancelled() const {
 }
 
 ScriptResult OsascriptRunner::runAppleScript(const std::string& code) {
-  const ShellResult r = shell_.syncShell(
-      kBashPath,
-      std::vector<std::string>{
-          "-c", std::string("exec 2>&1 >/dev/null; exec ") + kOsascriptPath + " -e \"$1\"",
-          "osascript", code});
-  return {static_cast<int>(r.status), r.output};
+  // The script's result value arrives on standard output; it is not needed.
+  const ShellResult r =
+      shell_.syncShellCapturingErrors(kOsascriptPath, std::vector<std::string>{"-e", code});
+  return {static_cast<int>(r.status), r.errors};
 }
 
 }  // namespace crispen::exec

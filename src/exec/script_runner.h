@@ -31,11 +31,11 @@ class ScriptRunner {
   bool executeAppleScript(const std::string& code) { return runAppleScript(code).ran(); }
 };
 
-// Runs the source with `/usr/bin/osascript -e SOURCE`. On macOS that is the
-// system's scripting service with its administrator prompt; in macsim, its
-// stand-in. A bash in front only points osascript's standard error at the
-// pipe and its result (standard output) away; the source reaches osascript
-// as an argument ("$1"), so nothing in it is interpreted by the shell.
+// Runs the source with `/usr/bin/osascript -e SOURCE`, with no shell in
+// between, so nothing in the source is interpreted twice; its standard
+// error (the error message and number) is read on a pipe of its own. On
+// macOS that is the system's scripting service with its administrator
+// prompt; in macsim, its stand-in.
 class OsascriptRunner final : public ScriptRunner {
  public:
   explicit OsascriptRunner(Shell& shell) : shell_(shell) {}

@@ -1,6 +1,7 @@
 #include "exec/shell.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,8 @@ class SpawnAttributes {
 // standard descriptors besides. Returns 0 and sets `pid`, or the errno of
 // the first call that failed, with no child started.
 int startChild(const std::string& shellPath,
-               const std::optional<std::vector<std::string>>& arguments, int outputFd, pid_t& pid) {
+               const std::optional<std::vector<std::string>>& arguments, int outputFd, int errorFd,
+               pid_t& pid) {
   SpawnActions actions;
   if (actions.initError() != 0) return actions.initError();
   SpawnAttributes attributes;
@@ -98,6 +100,9 @@ int startChild(const std::string& shellPath,
   // dup2 clears close-on-exec on the copy: the child gets the write end as
   // its standard output and nowhere else.
   int error = ::posix_spawn_file_actions_adddup2(&actions.get(), outputFd, STDOUT_FILENO);
+  if (error == 0 && errorFd >= 0) {
+    error = ::posix_spawn_file_actions_adddup2(&actions.get(), errorFd, STDERR_FILENO);
+  }
   if (error == 0) error = platform::keepOnlyStandardDescriptors(actions.get(), attributes.get());
   if (error != 0) return error;
 
@@ -122,33 +127,66 @@ ShellResult Shell::syncShell(const std::string& command) {
 
 ShellResult PosixShell::syncShell(const std::string& shellPath,
                                   const std::optional<std::vector<std::string>>& arguments) {
-  int fds[2];
+  return run(shellPath, arguments, false);
+}
+
+ShellResult PosixShell::syncShellCapturingErrors(
+    const std::string& shellPath, const std::optional<std::vector<std::string>>& arguments) {
+  return run(shellPath, arguments, true);
+}
+
+ShellResult PosixShell::run(const std::string& shellPath,
+                            const std::optional<std::vector<std::string>>& arguments,
+                            bool captureErrors) {
+  int out[2];
+  int err[2] = {-1, -1};
   // Both ends close-on-exec: no other child started meanwhile inherits one.
-  if (const int error = platform::openCloseOnExecPipe(fds); error != 0) return notStarted(error);
-  const int readEnd = fds[0];
-  const int writeEnd = fds[1];
+  if (const int error = platform::openCloseOnExecPipe(out); error != 0) return notStarted(error);
+  if (captureErrors) {
+    if (const int error = platform::openCloseOnExecPipe(err); error != 0) {
+      closeOnce(out[0]);
+      closeOnce(out[1]);
+      return notStarted(error);
+    }
+  }
 
   pid_t pid = -1;
-  const int spawnError = startChild(shellPath, arguments, writeEnd, pid);
-  // From here on only the child (and what it starts) holds the write end, so
-  // the read below ends when they have all closed it.
-  closeOnce(writeEnd);
+  const int spawnError = startChild(shellPath, arguments, out[1], err[1], pid);
+  // From here on only the child (and what it starts) holds the write ends,
+  // so the reads below end when they have all closed them.
+  closeOnce(out[1]);
+  if (err[1] >= 0) closeOnce(err[1]);
   if (spawnError != 0) {
-    closeOnce(readEnd);
+    closeOnce(out[0]);
+    if (err[0] >= 0) closeOnce(err[0]);
     return notStarted(spawnError);
   }
 
-  std::string bytes;
+  // Both pipes are drained together: a child that fills one while the
+  // other is being waited on would otherwise block for ever.
+  std::string bytes[2];
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  nfds_t watched = captureErrors ? 2 : 1;
   char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
+  while (fds[0].fd >= 0 || (watched == 2 && fds[1].fd >= 0)) {
+    if (::poll(fds, watched, -1) < 0) {
+      if (errno == EINTR) continue;
       break;
     }
+    for (nfds_t i = 0; i < watched; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes[i].append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        closeOnce(fds[i].fd);
+        // poll() passes over negative descriptors.
+        fds[i].fd = -1;
+      }
+    }
+  }
+  for (nfds_t i = 0; i < watched; ++i) {
+    if (fds[i].fd >= 0) closeOnce(fds[i].fd);
   }
 
   int wstatus = 0;
@@ -156,7 +194,6 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
   do {
     waited = ::waitpid(pid, &wstatus, 0);
   } while (waited < 0 && errno == EINTR);
-  closeOnce(readEnd);
 
   std::intptr_t status = 127;
   if (waited == pid) {
@@ -166,7 +203,7 @@ ShellResult PosixShell::syncShell(const std::string& shellPath,
       status = 128 + WTERMSIG(wstatus);  // as a shell reports it
     }
   }
-  return {status, sanitizeUtf8(bytes), 0};
+  return {status, sanitizeUtf8(bytes[0]), 0, sanitizeUtf8(bytes[1])};
 }
 
 }  // namespace crispen::exec

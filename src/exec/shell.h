@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crispen::exec {
@@ -15,12 +16,23 @@ namespace crispen::exec {
 // for one that may not be run, ...); it is 0 whenever the child started,
 // whatever its status.
 struct ShellResult {
+  ShellResult() = default;
+  ShellResult(std::intptr_t status, std::string output, int spawnError = 0, std::string errors = {})
+      : status(status),
+        output(std::move(output)),
+        spawnError(spawnError),
+        errors(std::move(errors)) {}
+
   std::intptr_t status = 0;
   std::string output;
   int spawnError = 0;
+  // The child's standard error, for syncShellCapturingErrors only (as
+  // UTF-8, ill-formed bytes replaced); empty otherwise.
+  std::string errors;
 
   bool operator==(const ShellResult& o) const {
-    return status == o.status && output == o.output && spawnError == o.spawnError;
+    return status == o.status && output == o.output && spawnError == o.spawnError &&
+           errors == o.errors;
   }
 };
 
@@ -46,6 +58,14 @@ class Shell {
   virtual ShellResult syncShell(const std::string& shellPath,
                                 const std::optional<std::vector<std::string>>& arguments) = 0;
 
+  // The same, but the child's standard error goes to a second pipe, read as
+  // it comes, into ShellResult::errors. By default the plain form answers
+  // (errors empty), so doubles that only know syncShell still serve.
+  virtual ShellResult syncShellCapturingErrors(
+      const std::string& shellPath, const std::optional<std::vector<std::string>>& arguments) {
+    return syncShell(shellPath, arguments);
+  }
+
   // Runs one bash command line: `/bin/bash -c "export LANG=en_US.UTF-8\n" + command`.
   ShellResult syncShell(const std::string& command);
 
@@ -56,8 +76,15 @@ class Shell {
 class PosixShell final : public Shell {
  public:
   using Shell::syncShell;
+  ShellResult syncShellCapturingErrors(
+      const std::string& shellPath,
+      const std::optional<std::vector<std::string>>& arguments) override;
   ShellResult syncShell(const std::string& shellPath,
                         const std::optional<std::vector<std::string>>& arguments) override;
+
+ private:
+  ShellResult run(const std::string& shellPath,
+                  const std::optional<std::vector<std::string>>& arguments, bool captureErrors);
 };
 
 }  // namespace crispen::exec

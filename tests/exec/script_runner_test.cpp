@@ -12,10 +12,17 @@ class RecordingShell : public Shell {
   std::intptr_t status = 0;
   std::string output;
   std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> runs;
+  std::string errors;
   ShellResult syncShell(const std::string& shellPath,
                         const std::optional<std::vector<std::string>>& arguments) override {
     runs.emplace_back(shellPath, arguments);
     return {status, output};
+  }
+  ShellResult syncShellCapturingErrors(
+      const std::string& shellPath,
+      const std::optional<std::vector<std::string>>& arguments) override {
+    runs.emplace_back(shellPath, arguments);
+    return {status, output, 0, errors};
   }
 };
 
@@ -26,22 +33,8 @@ TEST(OsascriptRunner, HandsTheSourceToOsascriptAsOneArgument) {
       "do shell script \"echo $(id) `id` 'x' ; true\" with administrator privileges\n-- end";
   EXPECT_TRUE(runner.executeAppleScript(source));
   ASSERT_EQ(shell.runs.size(), 1u);
-  // bash only points osascript's standard error at the pipe; the source is
-  // its positional parameter, never part of the command text.
-  EXPECT_EQ(shell.runs[0].first, "/bin/bash");
-  EXPECT_EQ(
-      shell.runs[0].second,
-      (std::vector<std::string>{"-c", "exec 2>&1 >/dev/null; exec /usr/bin/osascript -e \"$1\"",
-                                "osascript", source}));
-}
-
-TEST(OsascriptRunner, ThePositionalSourceStaysData) {
-  PosixShell shell;
-  const std::string source = "\"; touch /tmp/crispen-pwned; \" $(id) `id` '";
-  const ShellResult r = shell.syncShell(
-      "/bin/bash", std::vector<std::string>{"-c", "exec 2>&1 >/dev/null; printf '%s' \"$1\" >&2",
-                                            "osascript", source});
-  EXPECT_EQ(r.output, source);
+  EXPECT_EQ(shell.runs[0].first, "/usr/bin/osascript");
+  EXPECT_EQ(shell.runs[0].second, (std::vector<std::string>{"-e", source}));
 }
 
 TEST(OsascriptRunner, TellsACancelledPromptFromAFailure) {
@@ -54,7 +47,8 @@ TEST(OsascriptRunner, TellsACancelledPromptFromAFailure) {
   for (const auto& [status, errors, ran, cancelled] : cases) {
     RecordingShell shell;
     shell.status = status;
-    shell.output = errors;
+    shell.output = "result printed by the script\n";
+    shell.errors = errors;
     OsascriptRunner runner(shell);
     const ScriptResult r = runner.runAppleScript("do shell script \"true\"");
     EXPECT_EQ(r.ran(), ran) << errors;

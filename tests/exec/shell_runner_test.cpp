@@ -87,6 +87,25 @@ TEST(ShellRunner, StandardErrorIsNotCollected) {
   EXPECT_EQ(shell.syncShell("ls /no/such/path/anywhere"), (ShellResult{2, ""}));
 }
 
+// Both pipes drained together: megabytes on each never block the child,
+// and neither stream leaks into the other.
+TEST(ShellRunner, CapturesStandardErrorBesideTheOutputWhenAsked) {
+  PosixShell shell;
+  const ShellResult r = shell.syncShellCapturingErrors(
+      "/bin/bash",
+      std::vector<std::string>{"-c",
+                               "head -c 3000000 /dev/zero | tr '\\0' e >&2; echo out; "
+                               "head -c 3000000 /dev/zero | tr '\\0' o; echo err >&2; exit 3"});
+  EXPECT_EQ(r.status, 3);
+  // Compared whole but reported by size: a failure must not print megabytes.
+  EXPECT_TRUE(r.output == "out\n" + std::string(3000000, 'o')) << r.output.size();
+  EXPECT_TRUE(r.errors == std::string(3000000, 'e') + "err\n") << r.errors.size();
+  const ShellResult missing =
+      shell.syncShellCapturingErrors("/nonexistent/tool", std::vector<std::string>{});
+  EXPECT_EQ(missing.status, 127);
+  EXPECT_EQ(missing.spawnError, ENOENT);
+}
+
 TEST(ShellRunner, AbsentArgumentsAndEmptyListBothGiveNoArguments) {
   PosixShell shell;
   // A script that reports how many arguments it got.

@@ -249,6 +249,18 @@ TEST(Sandbox, ToolsAreTheStandInsAndTheFoundOnesAndTheCommandComesLast) {
   EXPECT_EQ(a.back(), "--flag");
 }
 
+TEST(Sandbox, TheCommandLineTwinIsOnThePathWhenBuilt) {
+  macsim::SandboxInputs in = baseInputs();
+  in.usrLocalBin = true;
+  const Args without = macsim::bwrapArguments(in);
+  EXPECT_TRUE(holds(without, {"--tmpfs", "/usr/local/bin"}));
+  in.commandLineTool = "/build/src/cli/crispenctl";
+  const Args with = macsim::bwrapArguments(in);
+  // After the tmpfs that hides the machine's own /usr/local/bin.
+  EXPECT_TRUE(holds(with, {"--tmpfs", "/usr/local/bin", "--ro-bind", "/build/src/cli/crispenctl",
+                           "/usr/local/bin/crispenctl"}));
+}
+
 TEST(Sandbox, LocalDisplayNumbers) {
   const std::pair<const char*, const char*> cases[] = {
       {":0", "0"},   {":1.0", "1"},   {"unix:2", "2"}, {"host:0", nullptr},
