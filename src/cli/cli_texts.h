@@ -141,6 +141,9 @@ inline constexpr const char* kStateMatches = "与安装记录一致";
 inline constexpr const char* kStateChanged = "安装后已被修改";
 inline constexpr const char* kStateNotRecorded = "没有安装记录";
 inline constexpr const char* kStateUnreadable = "无法读取";
+// The window's line after the restart, under each display.
+inline constexpr const char* kAfterRestartLabel = "重启后：";
+inline constexpr const char* kNothingToSay = "没有安装记录，也未在用 HiDPI";
 
 // status: labels.
 inline constexpr const char* kHostNameLabel = "主机名：";

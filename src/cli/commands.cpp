@@ -8,10 +8,12 @@
 #include "cli/mode_list.h"
 #include "cli/output.h"
 #include "cli/selection.h"
+#include "displays/mode_reading.h"
 #include "displays/picker.h"
 #include "exec/text.h"
 #include "override/backup_store.h"
 #include "override/engine.h"
+#include "override/install_status.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
 #include "override/privileged_sources.h"
@@ -111,8 +113,17 @@ override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
   return plan;
 }
 
-int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const SystemFacts facts = readSystem(s.shell);
+// The mode every display runs, as the window reads it at its start.
+displays::ModeReading currentModes(Seams& s, const SystemFacts& facts) {
+  const std::optional<override::MacVersion> v = override::parseVersion(facts.version);
+  // Before 10.15 system_profiler has no JSON form.
+  if (!v || *v < override::MacVersion{10, 15, 0}) return {};
+  return displays::readCurrentModes(s.shell);
+}
+
+std::vector<DisplayEntry> displayEntries(Seams& s, const SystemFacts& facts,
+                                         const override::BackupStore& store,
+                                         const displays::ModeReading& modes) {
   const std::vector<displays::Display> list = readDisplays(s.shell);
   const override::Manifest manifest = store.load();
   if (manifest.damaged) {
@@ -120,19 +131,33 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   }
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
-  for (const displays::Display& d : list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const displays::Display& d = list[i];
+    const override::InstallPlan plan = planFor(s, facts, &d);
     const std::string path =
-        override::installedFilePath(planFor(s, facts, &d).overridesFolder, d.vendorId, d.productId);
-    entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
+        override::installedFilePath(plan.overridesFolder, d.vendorId, d.productId);
+    entries.push_back({d, installedOverride(s.disk, path, manifest, d),
+                       override::installStatus(plan, store, d.vendorId, d.productId, modes.result,
+                                               displays::currentModeOf(modes.modes, list, i))});
   }
-  s.out << (inv.json ? displaysJson(entries) : displaysText(entries));
+  return entries;
+}
+
+int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  const SystemFacts facts = readSystem(s.shell);
+  const displays::ModeReading modes = currentModes(s, facts);
+  const std::vector<DisplayEntry> entries = displayEntries(s, facts, store, modes);
+  s.out << (inv.json ? displaysJson(entries, modes.result) : displaysText(entries));
   return kExitDone;
 }
 
-int statusCommand(const Invocation& inv, Seams& s) {
+int statusCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   const SystemFacts facts = readSystem(s.shell);
   const override::InstallPlan plan = planFor(s, facts, nullptr);
-  s.out << (inv.json ? statusJson(facts, plan) : statusText(facts, plan));
+  const displays::ModeReading modes = currentModes(s, facts);
+  const std::vector<DisplayEntry> entries = displayEntries(s, facts, store, modes);
+  s.out << (inv.json ? statusJson(facts, plan, entries, modes.result)
+                     : statusText(facts, plan, entries));
   return kExitDone;
 }
 
@@ -347,7 +372,7 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
       return displaysCommand(inv, s, store);
     case Command::status:
       settle(store, s.err);
-      return statusCommand(inv, s);
+      return statusCommand(inv, s, store);
     case Command::install:
       return installCommand(inv, s, store);
     case Command::restore:
