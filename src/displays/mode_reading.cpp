@@ -1,14 +1,16 @@
 #include "displays/mode_reading.h"
 
-#include <string>
-
 #include "exec/time_limit.h"
 
 namespace crispen::displays {
 
+std::string currentModesScript() {
+  return exec::timeLimited(std::string(kCurrentModesCommand) + " 2>/dev/null",
+                           kCurrentModesSeconds);
+}
+
 ModeReading readCurrentModes(exec::Shell& shell) {
-  const exec::ShellResult r = shell.syncShell(
-      exec::timeLimited(std::string(kCurrentModesCommand) + " 2>/dev/null", kCurrentModesSeconds));
+  const exec::ShellResult r = shell.syncShell(currentModesScript());
   ModeReading reading;
   reading.status = r.status;
   reading.modes = currentModes(r.output);

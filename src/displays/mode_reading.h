@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "displays/current_modes.h"
@@ -30,8 +31,12 @@ struct ModeReading {
   std::intptr_t status = 0;        // the command's exit status
 };
 
-// Runs kCurrentModesCommand through bash under kCurrentModesSeconds (its
-// standard error is not shown: a failure is a fact of the result).
+// The bash command line that runs kCurrentModesCommand under
+// kCurrentModesSeconds, its standard error not shown (a failure is a fact
+// of the result).
+std::string currentModesScript();
+
+// Runs currentModesScript().
 ModeReading readCurrentModes(exec::Shell& shell);
 
 // The current mode of displays[index]: the reading's display with the same

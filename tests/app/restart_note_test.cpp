@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "displays/current_modes.h"
+#include "displays/mode_reading.h"
 #include "exec/time_limit.h"
 #include "override/backup_store.h"
 #include "override/status_texts.h"
@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace texts = override::status_texts;
 
-const std::string kModesCommand = exec::timeLimited(
-    std::string(displays::kCurrentModesCommand) + " 2>/dev/null", displays::kCurrentModesSeconds);
+const std::string kModesCommand = displays::currentModesScript();
 
 std::string profilerJson(const char* pixels, const char* looks) {
   return std::string(R"({"SPDisplaysDataType":[{"spdisplays_ndrvs":[{"_name":"Cinema HD",)") +

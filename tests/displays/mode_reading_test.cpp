@@ -10,8 +10,7 @@
 namespace crispen::displays {
 namespace {
 
-const std::string kCommand =
-    exec::timeLimited(std::string(kCurrentModesCommand) + " 2>/dev/null", kCurrentModesSeconds);
+const std::string kCommand = currentModesScript();
 
 std::string json(const std::string& displays) {
   return R"({"SPDisplaysDataType":[{"_name":"Apple M2 Max","spdisplays_ndrvs":[)" + displays +
