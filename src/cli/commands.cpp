@@ -286,6 +286,50 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   return installOutcome(s, o);
 }
 
+int reinstallCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  settle(store, s.err);
+  const SystemFacts facts = readSystem(s.shell);
+  const std::vector<displays::Display> list = readDisplays(s.shell);
+  const Chosen chosen = choose(s, list, inv.display);
+  if (chosen.status) return *chosen.status;
+  if (!chosen.display) {
+    return report(s.err, kReinstallTitle, safety::kDisplayListUnreadableBody, kExitRefused);
+  }
+  const displays::Display& d = *chosen.display;
+  override::InstallRequest request;
+  request.display = d;
+  request.plan = planFor(s, facts, &d);
+  request.sipDisabled = facts.sipDisabled;
+  request.displayResolutionEnabled = facts.displayResolutionEnabled;
+  // The mode in use does not decide anything here: it is not asked.
+  const override::InstallStatus status = override::installStatus(
+      request.plan, store, d.vendorId, d.productId, displays::ModesResult::notAsked, std::nullopt);
+  if (!status.recordedFile) {
+    std::string body = kNothingToReinstall;
+    if (!status.line.empty()) body += "\n" + status.line;
+    return report(s.err, kReinstallTitle, body, kExitRefused);
+  }
+  request.exactFile = status.recordedFile;
+
+  StreamObserver observer(s.out, s.err, inv.verbose);
+  override::Installer installer(s.scripts, s.clock, store, observer);
+  if (const std::optional<override::Outcome> no = installer.refusal(request)) {
+    return installOutcome(s, *no);
+  }
+  const std::string installedPath =
+      override::installedFilePath(request.plan.overridesFolder, d.vendorId, d.productId);
+  if (!inv.yes) {
+    if (!s.inputIsTerminal) return report(s.err, texts::kErrorTitle, kNotATerminal, kExitRefused);
+    if (!confirmed(s, kInstallConfirmHead + installedPath + kInstallConfirmTail)) {
+      s.err << kConfirmDeclined << "\n";
+      return kExitCancelled;
+    }
+  }
+  const override::Outcome o = installer.install(request);
+  observer.finish();
+  return installOutcome(s, o);
+}
+
 int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   using override::OutcomeKind;
   settle(store, s.err);
@@ -343,6 +387,8 @@ const char* helpFor(Command c) {
       return kInstallHelp;
     case Command::restore:
       return kRestoreHelp;
+    case Command::reinstall:
+      return kReinstallHelp;
     case Command::backups:
       return kBackupsHelp;
     case Command::none:
@@ -377,6 +423,8 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
       return installCommand(inv, s, store);
     case Command::restore:
       return restoreCommand(inv, s, store);
+    case Command::reinstall:
+      return reinstallCommand(inv, s, store);
     case Command::backups:
       settle(store, s.err);
       return backupsCommand(inv, s, store);
