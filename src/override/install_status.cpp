@@ -71,8 +71,10 @@ std::string lineFor(const InstallStatus& s, const InstallPlan& plan) {
   if (s.state == FileState::none) {
     return s.modes == displays::ModesResult::unavailable ? texts::kModesUnavailable : "";
   }
-  return std::string(s.current ? texts::kNotInUseHead : texts::kModeUnknownHead) +
-         whereToChoose(plan);
+  const char* head = s.current                                    ? texts::kNotInUseHead
+                     : s.modes == displays::ModesResult::notAsked ? texts::kInstalledHead
+                                                                  : texts::kModeUnknownHead;
+  return head + std::string(whereToChoose(plan));
 }
 
 }  // namespace

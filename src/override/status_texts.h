@@ -13,6 +13,8 @@ inline constexpr const char* kInUseHead = "在用 HiDPI：看起来像 ";
 // runs could not be read): followed by where the modes are chosen.
 inline constexpr const char* kNotInUseHead = "配置文件已安装，但未在用 HiDPI：";
 inline constexpr const char* kModeUnknownHead = "配置文件已安装，未能读取当前的显示模式：";
+// Before macOS 10.15, where the mode in use is not asked.
+inline constexpr const char* kInstalledHead = "配置文件已安装：";
 // macOS 13 and later.
 inline constexpr const char* kWhereSettings =
     "在“系统设置”→“显示器”中点击“高级…”，打开“以列表形式显示分辨率”，"
