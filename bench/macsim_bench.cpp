@@ -18,6 +18,9 @@
 //    against the list rendered once into the log field.
 // 9  `crispenctl displays` on an Apple Silicon Mac against the registry reads
 //    it makes, run bare, the two timed in alternation.
+// 10 on every shipped host (macsim/hosts), what start-up does after the
+//    probe (the current modes read, the note under the picker) above one
+//    system_profiler run: no start-up is slower by more than that run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,11 +68,28 @@ const std::vector<Host>& displayHosts() {
 
 const char* const kMainHost = "mojave-3M";
 
+// The hosts macsim ships, by name (macsim/hosts/<name>.host).
+const std::vector<std::string>& shippedHosts() {
+  static const std::vector<std::string> hosts{
+      "sequoia", "sequoia-m1", "sonoma",      "tahoe",        "bigsur-intel", "mojave-two",
+      "default", "catalina",   "sip-enabled", "two-displays", "no-display"};
+  return hosts;
+}
+
+// A bench host by name, or a shipped one as "shipped/<name>".
+std::string hostFile(const std::string& host) {
+  const std::string shipped = "shipped/";
+  if (host.rfind(shipped, 0) == 0) {
+    return std::string(SHIPPED_HOSTS) + "/" + host.substr(shipped.size()) + ".host";
+  }
+  return std::string(BENCH_HOSTS) + "/" + host + ".host";
+}
+
 std::vector<std::string> inMacsim(const std::string& host, const std::string& stateName,
                                   const std::vector<std::string>& worker) {
   std::vector<std::string> argv{MACSIM_LAUNCHER,
                                 "--host",
-                                std::string(BENCH_HOSTS) + "/" + host + ".host",
+                                hostFile(host),
                                 "--state",
                                 std::string(BENCH_STATE_DIR) + "/" + stateName,
                                 "--",
@@ -97,7 +117,10 @@ LineWorker& spawns(const Host& host) {
 }
 
 LineWorker& flow(const std::string& host, const std::string& purpose) {
-  const std::string name = purpose + "-" + host;
+  std::string name = purpose + "-" + host;
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
   return worker(name, inMacsim(host, name, {"flow"}));
 }
 
@@ -198,6 +221,9 @@ void registerAll() {
   // The restore paired with its source (each pair is two installs, two
   // restores' worth of osascript), and the source alone for the baseline.
   addCounter("RestoreExcess/" + main.name, 40, main.name, "restore", "restore-excess");
+  for (const std::string& h : shippedHosts()) {
+    addCounter("RestartExcess/" + h, 30, "shipped/" + h, "restart", "restart-excess");
+  }
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
   addCounter("RunnerExcess/" + main.name, 40, main.name, "restore", "runner-excess");
 
@@ -299,7 +325,7 @@ void summarizeStartup(const SummaryReporter& r) {
   // structured read; above that, the program's work per display.
   startupItem(r, "silicon-8", "3 start-up (Apple Silicon, 8 displays)",
               "crispen spawn to painted window, probe done",
-              "bare window + the 10 start-up commands one at a time");
+              "bare window + the 11 start-up commands one at a time");
   std::string readLine = "reading the displays, above the structured reads, by displays:";
   std::string probeLine = "the whole probe, above its commands, by displays:";
   std::optional<Excess> one;
@@ -427,8 +453,24 @@ void summarizeMemory(const SummaryReporter& r) {
                  whyNot(r, {"IdleRss/listed100/silicon-8", "IdleRss/bare/silicon-8"})});
 }
 
+// What start-up does after the probe may cost one system_profiler run and
+// nothing more: its excess above that run must be within noise (three
+// standard errors, at least half a millisecond).
+void summarizeRestart(const SummaryReporter& r) {
+  for (const std::string& h : shippedHosts()) {
+    const std::string name = "RestartExcess/" + h;
+    const auto e = excessOf(r, name);
+    crispen::bench::printBound("10 start-up after the restart (" + h + ")",
+                               "the modes read and the note shown, above one system_profiler run",
+                               e ? std::optional<double>(e->seconds) : std::nullopt,
+                               e ? std::max(0.5e-3, 3 * e->error) : 0.5e-3, Unit::kMilliseconds,
+                               whyNot(r, {name}));
+  }
+}
+
 void summarize(const SummaryReporter& r) {
   summarizeStartup(r);
+  summarizeRestart(r);
   summarizeFlows(r);
   summarizeAdding(r);
   summarizeMemory(r);

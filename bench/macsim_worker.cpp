@@ -10,7 +10,8 @@
 //                       display picker then lists N displays
 //     commands          seconds of the start-up commands run bare, one at a
 //                       time, each in a process of its own as the program
-//                       runs them (with --silicon, the framebuffer read too)
+//                       runs them (with --silicon, the framebuffer read and
+//                       system_profiler too)
 //     commands-script   seconds of the same commands in one bash script
 //     ctl-displays-excess  seconds of `crispenctl displays` (with --crispenctl)
 //                       minus the seconds of the registry reads it makes
@@ -30,6 +31,11 @@
 //                       back to back, in alternating order
 //     displays-excess N the same for reading the displays into the picker
 //                       against the structured registry reads alone
+//     restart-excess    seconds of what start-up does after the probe (the
+//                       current modes read, the note under the picker
+//                       shown) minus the seconds of one system_profiler run
+//                       as the program makes it, run bare; paired the same
+//                       way
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
 //                       (item 5 holds the press with 100 against the press
@@ -88,6 +94,7 @@
 #include "app/seams.h"
 #include "app/view_controller.h"
 #include "displays/discovery.h"
+#include "displays/mode_reading.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/backup_store.h"
@@ -205,12 +212,24 @@ std::vector<Command> displayReadCommands(bool silicon) {
   return commands;
 }
 
-// Every start-up command in the program's order.
+// Every command of the status probe in the program's order.
 std::vector<Command> allCommands(bool silicon) {
   std::vector<Command> commands;
   for (const std::string& line : bashCommandLines()) commands.push_back(viaBash(line));
   commands.push_back(displayResolutionRead());
   for (Command& c : displayReadCommands(silicon)) commands.push_back(std::move(c));
+  return commands;
+}
+
+// The one command after the probe: the current modes, under their time
+// limit.
+Command currentModesRead() { return viaBash(crispen::displays::currentModesScript()); }
+
+// Every start-up command: the probe's, then on the systems that have it
+// (every Apple Silicon Mac; the Intel bench hosts run 10.14) system_profiler.
+std::vector<Command> startupCommands(bool silicon) {
+  std::vector<Command> commands = allCommands(silicon);
+  if (silicon) commands.push_back(currentModesRead());
   return commands;
 }
 
@@ -227,7 +246,7 @@ double commandSeconds(const std::vector<Command>& commands) {
 }
 
 std::string timeCommandsOneByOne(bool silicon) {
-  const double seconds = commandSeconds(allCommands(silicon));
+  const double seconds = commandSeconds(startupCommands(silicon));
   return seconds >= 0 ? number(seconds) : "error: the start-up commands printed nothing";
 }
 
@@ -727,6 +746,17 @@ struct FlowBench {
             return pickerFilled(count);
           },
           [&] { return commandSeconds(allCommands(silicon())); });
+    }
+    // What start-up does after the probe against one system_profiler run.
+    if (kind == "restart-excess") {
+      return excess(
+          [&] {
+            controller.readCurrentModes();
+            controller.showRestartNote();
+            QApplication::processEvents();
+            return std::string();
+          },
+          [&] { return commandSeconds({currentModesRead()}); });
     }
     // Reading the displays into the picker against the structured reads.
     if (kind == "displays-excess") {

@@ -23,6 +23,29 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The window's facts after the restart, from the command line: installed,
+// then started again with the mode chosen, then with the file gone.
+TEST(CliSequoia, StatusAndDisplaysTellWhatBecameOfTheInstallAfterTheRestart) {
+  auto mac = SimulatedMac::shipped("sequoia");
+  ASSERT_EQ(ctl(mac, {"install", "--display", "1", "--looks-like", "1920x1080", "--yes"},
+                {"--answer", "allow"})
+                .status,
+            0);
+  const std::vector<std::string> restart{"--mode", "looks-like 1920x1080"};
+  const CtlRun status = ctl(mac, {"status", "--json"}, restart);
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_TRUE(has(status.out, "\"currentModes\": \"read\"")) << status.out;
+  EXPECT_TRUE(has(status.out, "\"hidpiInUse\": true")) << status.out;
+  EXPECT_TRUE(has(status.out, "\"note\": \"在用 HiDPI：看起来像 1920×1080\"")) << status.out;
+  const CtlRun text = ctl(mac, {"displays"}, restart);
+  EXPECT_TRUE(has(text.out, "    重启后：在用 HiDPI：看起来像 1920×1080\n")) << text.out;
+
+  fs::remove(mac.onDisk(std::string(kLibraryOverrides) + kUltraFine));
+  const CtlRun gone = ctl(mac, {"displays", "--json"}, restart);
+  EXPECT_TRUE(has(gone.out, "\"state\": \"missing\"")) << gone.out;
+  EXPECT_TRUE(has(gone.out, "\"reinstall\": true")) << gone.out;
+}
+
 TEST(CliSequoia, LooksLikeInstallsTheWindowsBytesAndRestoreUndoesIt) {
   auto window = SimulatedMac::shipped("sequoia");
   const DriveResult d = window.drive(
