@@ -11,11 +11,16 @@
 // 5  the HiDPI press with 1, 10 and 100 resolutions listed, on an Intel and an
 //    Apple Silicon Mac: the press with 100 against the press with 1.
 // 6  one press of the restore button against its privileged source run alone
-//    through osascript.
+//    through osascript, the two timed in alternation.
 // 7  peak resident size idle after start-up against the bare window; and
 //    with 8 displays and 100 resolutions listed.
 // 8  adding the 10th and the 10,000th resolution on an Apple Silicon Mac
 //    against the list rendered once into the log field.
+// 9  `crispenctl displays` on an Apple Silicon Mac against the registry reads
+//    it makes, run bare, the two timed in alternation.
+// 10 on every shipped host (macsim/hosts), what start-up does after the
+//    probe (the current modes read, the note under the picker) above one
+//    system_profiler run: no start-up is slower by more than that run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -63,11 +68,28 @@ const std::vector<Host>& displayHosts() {
 
 const char* const kMainHost = "mojave-3M";
 
+// The hosts macsim ships, by name (macsim/hosts/<name>.host).
+const std::vector<std::string>& shippedHosts() {
+  static const std::vector<std::string> hosts{
+      "sequoia", "sequoia-m1", "sonoma",      "tahoe",        "bigsur-intel", "mojave-two",
+      "default", "catalina",   "sip-enabled", "two-displays", "no-display"};
+  return hosts;
+}
+
+// A bench host by name, or a shipped one as "shipped/<name>".
+std::string hostFile(const std::string& host) {
+  const std::string shipped = "shipped/";
+  if (host.rfind(shipped, 0) == 0) {
+    return std::string(SHIPPED_HOSTS) + "/" + host.substr(shipped.size()) + ".host";
+  }
+  return std::string(BENCH_HOSTS) + "/" + host + ".host";
+}
+
 std::vector<std::string> inMacsim(const std::string& host, const std::string& stateName,
                                   const std::vector<std::string>& worker) {
   std::vector<std::string> argv{MACSIM_LAUNCHER,
                                 "--host",
-                                std::string(BENCH_HOSTS) + "/" + host + ".host",
+                                hostFile(host),
                                 "--state",
                                 std::string(BENCH_STATE_DIR) + "/" + stateName,
                                 "--",
@@ -87,19 +109,18 @@ LineWorker& worker(const std::string& name, const std::vector<std::string>& argv
 }
 
 LineWorker& spawns(const Host& host) {
-  std::vector<std::string> args{"spawns",
-                                "--window",
-                                BENCH_WINDOW,
-                                "--crispen",
-                                CRISPEN_APP,
-                                "--displays",
-                                std::to_string(host.displays)};
+  std::vector<std::string> args{"spawns",    "--window",   BENCH_WINDOW,
+                                "--crispen", CRISPEN_APP,  "--crispenctl",
+                                CRISPENCTL,  "--displays", std::to_string(host.displays)};
   if (host.silicon) args.push_back("--silicon");
   return worker("spawns-" + host.name, inMacsim(host.name, "spawns-" + host.name, args));
 }
 
 LineWorker& flow(const std::string& host, const std::string& purpose) {
-  const std::string name = purpose + "-" + host;
+  std::string name = purpose + "-" + host;
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
   return worker(name, inMacsim(host, name, {"flow"}));
 }
 
@@ -197,8 +218,20 @@ void registerAll() {
     addFlow("Add/silicon-1/" + count, 15, "silicon-1", "add", "add " + count);
     addFlow("AddFloor/silicon-1/" + count, 15, "silicon-1", "add", "add-floor " + count);
   }
-  addFlow("Restore/" + main.name, 30, main.name, "restore", "restore");
+  // The restore paired with its source (each pair is two installs, two
+  // restores' worth of osascript), and the source alone for the baseline.
+  addCounter("RestoreExcess/" + main.name, 40, main.name, "restore", "restore-excess");
+  for (const std::string& h : shippedHosts()) {
+    addCounter("RestartExcess/" + h, 30, "shipped/" + h, "restart", "restart-excess");
+  }
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
+  addCounter("RunnerExcess/" + main.name, 40, main.name, "restore", "runner-excess");
+
+  // crispenctl on the Apple Silicon Mac with one display: both structured
+  // reads run there (no IODisplay, then the framebuffers).
+  const Host& one = displayHosts()[0];
+  add("CtlDisplaysExcess/" + one.name, 60, spawns, one, "ctl-displays-excess", "excess");
+  add("DisplayReads/" + one.name, 40, spawns, one, "display-reads");
 }
 
 std::string whyNot(const SummaryReporter& r, const std::vector<std::string>& names) {
@@ -292,7 +325,7 @@ void summarizeStartup(const SummaryReporter& r) {
   // structured read; above that, the program's work per display.
   startupItem(r, "silicon-8", "3 start-up (Apple Silicon, 8 displays)",
               "crispen spawn to painted window, probe done",
-              "bare window + the 10 start-up commands one at a time");
+              "bare window + the 11 start-up commands one at a time");
   std::string readLine = "reading the displays, above the structured reads, by displays:";
   std::string probeLine = "the whole probe, above its commands, by displays:";
   std::optional<Excess> one;
@@ -340,12 +373,24 @@ void summarizeFlows(const SummaryReporter& r) {
     }
   }
 
-  const std::string restore = "Restore/" + std::string(kMainHost);
+  // The press is the source's time plus the paired excess above it.
+  const std::string restore = "RestoreExcess/" + std::string(kMainHost);
   const std::string script = "RestoreScript/" + std::string(kMainHost);
-  printItem(Item{"6 restore", "one press of the restore button, confirmed", r.seconds(restore),
-                 "its privileged source alone through /usr/bin/osascript", r.seconds(script), 1.2,
+  const auto source = r.seconds(script);
+  const auto excess = excessOf(r, restore);
+  std::optional<double> press;
+  if (source && excess) press = *source + excess->seconds;
+  printItem(Item{"6 restore", "one press of the restore button, confirmed (source + paired excess)",
+                 press, "its privileged source alone through /usr/bin/osascript", source, 1.2,
                  Unit::kMilliseconds, whyNot(r, {restore, script})});
-  const auto press = r.seconds(restore);
+  if (excess) {
+    printNote("the press's excess over its source, paired: " + ms(excess->seconds) + " ms (SE " +
+              ms(excess->error) + ")");
+  }
+  if (const auto bash = excessOf(r, "RunnerExcess/" + std::string(kMainHost))) {
+    printNote("of that, the source through the osascript runner (standard error read) costs " +
+              ms(bash->seconds) + " ms (SE " + ms(bash->error) + ") above osascript alone");
+  }
   const std::string parts = flow(kMainHost, "restore").ask("restore-parts");
   double inScript = 0;
   double refresh = 0;
@@ -375,6 +420,25 @@ void summarizeAdding(const SummaryReporter& r) {
   }
 }
 
+void summarizeCli(const SummaryReporter& r) {
+  const std::string host = displayHosts()[0].name;
+  const std::string excessName = "CtlDisplaysExcess/" + host;
+  const std::string readsName = "DisplayReads/" + host;
+  const auto reads = r.seconds(readsName);
+  const auto excess = excessOf(r, excessName);
+  std::optional<double> whole;
+  if (reads && excess) whole = *reads + excess->seconds;
+  crispen::bench::printItem(
+      Item{"9 crispenctl displays",
+           "crispenctl displays, listing read to the end (registry reads + paired excess)", whole,
+           "its registry reads (the ioreg -a lines it runs) run bare, one at a time", reads, 1.1,
+           Unit::kMilliseconds, whyNot(r, {excessName, readsName})});
+  if (excess) {
+    crispen::bench::printNote("crispenctl displays above its registry reads, paired: " +
+                              ms(excess->seconds) + " ms (SE " + ms(excess->error) + ")");
+  }
+}
+
 void summarizeMemory(const SummaryReporter& r) {
   using crispen::bench::printItem;
   const std::string main = kMainHost;
@@ -389,11 +453,28 @@ void summarizeMemory(const SummaryReporter& r) {
                  whyNot(r, {"IdleRss/listed100/silicon-8", "IdleRss/bare/silicon-8"})});
 }
 
+// What start-up does after the probe may cost one system_profiler run and
+// nothing more: its excess above that run must be within noise (three
+// standard errors, at least half a millisecond).
+void summarizeRestart(const SummaryReporter& r) {
+  for (const std::string& h : shippedHosts()) {
+    const std::string name = "RestartExcess/" + h;
+    const auto e = excessOf(r, name);
+    crispen::bench::printBound("10 start-up after the restart (" + h + ")",
+                               "the modes read and the note shown, above one system_profiler run",
+                               e ? std::optional<double>(e->seconds) : std::nullopt,
+                               e ? std::max(0.5e-3, 3 * e->error) : 0.5e-3, Unit::kMilliseconds,
+                               whyNot(r, {name}));
+  }
+}
+
 void summarize(const SummaryReporter& r) {
   summarizeStartup(r);
+  summarizeRestart(r);
   summarizeFlows(r);
   summarizeAdding(r);
   summarizeMemory(r);
+  summarizeCli(r);
 }
 
 }  // namespace

@@ -3,14 +3,22 @@
 // Timing inside the simulated Mac leaves the launcher's own start-up out of
 // every figure and baseline alike.
 //
-//   crispen_bench_worker spawns --window PATH --crispen PATH --displays N [--silicon]
+//   crispen_bench_worker spawns --window PATH --crispen PATH --crispenctl PATH
+//                               --displays N [--silicon]
 //     start app|bare    seconds from spawning crispen_bench_window to its
 //                       first painted window; for app, an error unless the
 //                       display picker then lists N displays
 //     commands          seconds of the start-up commands run bare, one at a
 //                       time, each in a process of its own as the program
-//                       runs them (with --silicon, the framebuffer read too)
+//                       runs them (with --silicon, the framebuffer read and
+//                       system_profiler too)
 //     commands-script   seconds of the same commands in one bash script
+//     ctl-displays-excess  seconds of `crispenctl displays` (with --crispenctl)
+//                       minus the seconds of the registry reads it makes
+//                       (the structured display reads, run bare, one at a
+//                       time); the two are timed back to back, in
+//                       alternating order
+//     display-reads     seconds of those registry reads alone
 //     idle-rss crispen|bare|listed K
 //                       peak resident bytes of crispen (or the bare window,
 //                       or the application window with K resolutions
@@ -23,6 +31,11 @@
 //                       back to back, in alternating order
 //     displays-excess N the same for reading the displays into the picker
 //                       against the structured registry reads alone
+//     restart-excess    seconds of what start-up does after the probe (the
+//                       current modes read, the note under the picker
+//                       shown) minus the seconds of one system_profiler run
+//                       as the program makes it, run bare; paired the same
+//                       way
 //     flow N            seconds of one press of the HiDPI button with N
 //                       resolutions listed, the repaint after it included
 //                       (item 5 holds the press with 100 against the press
@@ -37,6 +50,13 @@
 //                       confirmation answered yes, after an untimed install
 //     restore-script    seconds of the privileged source of that restore run
 //                       alone through osascript, after an untimed install
+//     restore-excess    seconds of one restore minus those of its source
+//                       alone (both as above), timed back to back in
+//                       alternating order
+//     runner-excess     seconds of that source through the program's
+//                       osascript runner (its standard error read on a
+//                       second pipe) minus those of the source alone, paired
+//                       the same way
 //     restore-parts     over the timed restores so far, the median seconds
 //                       their osascript took and the median seconds the
 //                       restore button's refresh takes by itself, and the
@@ -74,6 +94,7 @@
 #include "app/seams.h"
 #include "app/view_controller.h"
 #include "displays/discovery.h"
+#include "displays/mode_reading.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/backup_store.h"
@@ -136,6 +157,7 @@ std::string timeBash(const std::string& script) {
 struct Programs {
   std::string window;
   std::string crispen;
+  std::string crispenctl;
   int displays = 1;
   bool silicon = false;
 };
@@ -190,12 +212,24 @@ std::vector<Command> displayReadCommands(bool silicon) {
   return commands;
 }
 
-// Every start-up command in the program's order.
+// Every command of the status probe in the program's order.
 std::vector<Command> allCommands(bool silicon) {
   std::vector<Command> commands;
   for (const std::string& line : bashCommandLines()) commands.push_back(viaBash(line));
   commands.push_back(displayResolutionRead());
   for (Command& c : displayReadCommands(silicon)) commands.push_back(std::move(c));
+  return commands;
+}
+
+// The one command after the probe: the current modes, under their time
+// limit.
+Command currentModesRead() { return viaBash(crispen::displays::currentModesScript()); }
+
+// Every start-up command: the probe's, then on the systems that have it
+// (every Apple Silicon Mac; the Intel bench hosts run 10.14) system_profiler.
+std::vector<Command> startupCommands(bool silicon) {
+  std::vector<Command> commands = allCommands(silicon);
+  if (silicon) commands.push_back(currentModesRead());
   return commands;
 }
 
@@ -212,7 +246,7 @@ double commandSeconds(const std::vector<Command>& commands) {
 }
 
 std::string timeCommandsOneByOne(bool silicon) {
-  const double seconds = commandSeconds(allCommands(silicon));
+  const double seconds = commandSeconds(startupCommands(silicon));
   return seconds >= 0 ? number(seconds) : "error: the start-up commands printed nothing";
 }
 
@@ -326,7 +360,45 @@ std::string idleResident(const Programs& programs, const std::string& which) {
   return number(bytes);
 }
 
+// `step` and `floor` (each an answer: seconds, or "error: ...") back to
+// back, the order swapped from one call to the next so that a burst of load
+// falls on both alike; the difference, or the first error.
+template <typename Step, typename Floor>
+std::string pairedExcess(Step step, Floor floor) {
+  static bool stepFirst = true;
+  stepFirst = !stepFirst;
+  double seconds[2] = {0, 0};  // the step's, the floor's
+  for (int turn = 0; turn < 2; ++turn) {
+    const bool doStep = (turn == 0) == stepFirst;
+    const std::string answer = doStep ? step() : floor();
+    const auto value = crispen::bench::numberIn(answer);
+    if (!value) return answer;
+    seconds[doStep ? 0 : 1] = *value;
+  }
+  return number(seconds[0] - seconds[1]);
+}
+
+std::string timeDisplayReads(bool silicon) {
+  const double seconds = commandSeconds(displayReadCommands(silicon));
+  return seconds >= 0 ? number(seconds) : "error: the registry reads printed nothing";
+}
+
+// `crispenctl displays`, its listing read to the end.
+std::string timeCtlDisplays(const Programs& programs) {
+  if (programs.crispenctl.empty()) return "error: no --crispenctl";
+  const auto start = Clock::now();
+  const Ran ran = runPiped({programs.crispenctl, "displays"});
+  const double seconds = secondsSince(start);
+  if (!ran.exitedWell || ran.output.empty()) return "error: crispenctl displays failed";
+  return number(seconds);
+}
+
 std::string answerSpawns(const Programs& programs, const std::string& request) {
+  if (request == "ctl-displays-excess") {
+    return pairedExcess([&] { return timeCtlDisplays(programs); },
+                        [&] { return timeDisplayReads(programs.silicon); });
+  }
+  if (request == "display-reads") return timeDisplayReads(programs.silicon);
   if (request == "start app") return timeStart(programs, "app");
   if (request == "start bare") return timeStart(programs, "bare");
   if (request == "commands") return timeCommandsOneByOne(programs.silicon);
@@ -591,6 +663,32 @@ struct FlowBench {
     return number(seconds);
   }
 
+  // One restore and its source alone, paired as pairedExcess() pairs them;
+  // each after its own untimed install.
+  std::string restoreExcess() {
+    return pairedExcess([&] { return restore(); }, [&] { return restoreScript(); });
+  }
+
+  // The restore's source through the program's osascript runner (which
+  // also reads its standard error) against the source alone, each after an
+  // untimed install.
+  std::string runnerExcess() {
+    if (restoreSource.empty()) {
+      if (std::string r = restore(); r.rfind("error", 0) == 0) return r;
+      alerts.confirmations = 0;
+    }
+    const auto throughRunner = [&]() -> std::string {
+      if (std::string failed = install(); !failed.empty()) return failed;
+      crispen::exec::OsascriptRunner runner(shell);
+      const auto start = Clock::now();
+      const bool ran = runner.runAppleScript(restoreSource).ran();
+      const double seconds = secondsSince(start);
+      forgetInstalls();
+      return ran ? number(seconds) : "error: the restore source failed through the runner";
+    };
+    return pairedExcess(throughRunner, [&] { return restoreScript(); });
+  }
+
   // The program's own cost above its commands, paired: the program's step
   // and the same commands run bare, back to back in alternating order, so
   // that a burst of load falls on both; the answer is the difference.
@@ -649,6 +747,17 @@ struct FlowBench {
           },
           [&] { return commandSeconds(allCommands(silicon())); });
     }
+    // What start-up does after the probe against one system_profiler run.
+    if (kind == "restart-excess") {
+      return excess(
+          [&] {
+            controller.readCurrentModes();
+            controller.showRestartNote();
+            QApplication::processEvents();
+            return std::string();
+          },
+          [&] { return commandSeconds({currentModesRead()}); });
+    }
     // Reading the displays into the picker against the structured reads.
     if (kind == "displays-excess") {
       return excess(
@@ -665,6 +774,8 @@ struct FlowBench {
     if (kind == "add-floor") return addFloor(count);
     if (request == "restore") return restore();
     if (request == "restore-script") return restoreScript();
+    if (request == "restore-excess") return restoreExcess();
+    if (request == "runner-excess") return runnerExcess();
     if (request == "restore-parts") {
       if (restoreScriptSeconds.empty()) return "error: no restore has run";
       return number(crispen::bench::median(restoreScriptSeconds)) + " " +
@@ -700,6 +811,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) break;
       if (flag == "--window") programs.window = argv[++i];
       if (flag == "--crispen") programs.crispen = argv[++i];
+      if (flag == "--crispenctl") programs.crispenctl = argv[++i];
       if (flag == "--displays") programs.displays = std::atoi(argv[++i]);
     }
     std::string request;
@@ -718,7 +830,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: crispen_bench_worker spawns --window PATH --crispen PATH --displays N "
-               "[--silicon] | flow\n");
+               "usage: crispen_bench_worker spawns --window PATH --crispen PATH --crispenctl PATH "
+               "--displays N [--silicon] | flow\n");
   return 2;
 }

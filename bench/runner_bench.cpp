@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,36 @@ void BM_SyncShellTrue(benchmark::State& state) {
   }
 }
 
+// Item 1 in alternation: one runner call and one run of its contract by
+// hand per repetition, back to back, the order swapped from one to the
+// next, so that a burst of load on a busy machine falls on both alike. The
+// median of the differences is the runner's own cost; timed apart, the two
+// medians drift by a few per cent from run to run there.
+void BM_RunnerPaired(benchmark::State& state) {
+  crispen::exec::PosixShell shell;
+  const Contract contract{true, true, true, true};
+  static bool runnerFirst = true;
+  for (auto _ : state) {
+    runnerFirst = !runnerFirst;
+    double runner = 0;
+    double byHand = 0;
+    bool ok = true;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool doRunner = (turn == 0) == runnerFirst;
+      const auto start = std::chrono::steady_clock::now();
+      ok = (doRunner ? shell.syncShell("true").status == 0 : spawnByHand(contract)) && ok;
+      (doRunner ? runner : byHand) = crispen::bench::secondsSince(start);
+    }
+    if (!ok) {
+      state.SkipWithError("syncShell(\"true\") or its contract by hand failed");
+      break;
+    }
+    state.SetIterationTime(runner + byHand);
+    state.counters["excess"] = runner - byHand;
+    state.counters["by_hand"] = byHand;
+  }
+}
+
 void askEachIteration(benchmark::State& state, Worker& worker, Worker::Request request) {
   for (auto _ : state) {
     const double seconds = worker.ask(request);
@@ -266,6 +297,7 @@ BENCHMARK(BM_ContractByHand)->Apply(crispen::bench::timed);
 BENCHMARK(BM_ExportLineOnly)->Apply(crispen::bench::timed);
 BENCHMARK(BM_OutputPipeOnly)->Apply(crispen::bench::timed);
 BENCHMARK(BM_SyncShellTrue)->Apply(crispen::bench::timed);
+BENCHMARK(BM_RunnerPaired)->Apply(manual)->Iterations(1);
 BENCHMARK(BM_WorkerSyncShellSmall)->Apply(manual);
 BENCHMARK(BM_WorkerSyncShellLarge)->Apply(manual);
 // A fork from the large process takes tens of milliseconds; a few dozen
@@ -279,11 +311,29 @@ void summarize(const crispen::bench::SummaryReporter& r) {
   const auto byHand = r.seconds("BM_ContractByHand");
   const auto bare = r.seconds("BM_BareSpawn");
   const auto runner = r.seconds("BM_SyncShellTrue");
-  printItem(Item{"1 runner overhead", "syncShell(\"true\")", runner,
+  // The figure is the contract's median plus the median paired excess.
+  const auto pairedByHand = r.counter("BM_RunnerPaired", "by_hand");
+  const auto excess = r.counter("BM_RunnerPaired", "excess");
+  std::optional<double> figure;
+  if (pairedByHand && excess) figure = *pairedByHand + *excess;
+  printItem(Item{"1 runner overhead", "syncShell(\"true\") (its contract + paired excess)", figure,
                  "its contract by hand (export line, PATH, stdout pipe read to EOF, "
                  "closefrom, waitpid)",
-                 byHand, 1.02, crispen::bench::Unit::kMilliseconds, ""});
+                 pairedByHand, 1.02, crispen::bench::Unit::kMilliseconds,
+                 r.error("BM_RunnerPaired").value_or("")});
   char text[256];
+  if (excess) {
+    std::snprintf(text, sizeof text,
+                  "the runner above its contract, paired: %.4f ms (SE %.4f ms) per call",
+                  *excess * 1e3, r.counterError("BM_RunnerPaired", "excess").value_or(0) * 1e3);
+    printNote(text);
+  }
+  if (runner && byHand) {
+    std::snprintf(text, sizeof text,
+                  "timed apart, the medians were %.3f ms and %.3f ms (ratio %.3f)", *runner * 1e3,
+                  *byHand * 1e3, *runner / *byHand);
+    printNote(text);
+  }
   if (byHand && bare) {
     std::snprintf(text, sizeof text,
                   "a bare posix_spawn+waitpid of /bin/bash -c true takes %.3f ms; the contract "

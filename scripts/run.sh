@@ -12,7 +12,9 @@
 # host left (the installed override takes effect); there the simulated user
 # has chosen MODE in System Settings for the first external display:
 # "looks-like WxH" (default looks-like 1920x1080, the walkthrough's first
-# mode) or "native".
+# mode) or "native". The walkthrough of a restart installs nothing: it
+# starts the window, reads the note under the display picker (HiDPI in use
+# or not, the file missing or changed) and saves the screenshot.
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the Crispen window opens
 # and administrator prompts appear as a small dialog. Without one, or with
@@ -102,6 +104,22 @@ if ! $walkthrough && [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
 fi
 
 shot=/tmp/crispen-window.png
+if $keep; then
+  echo "No display: the walkthrough of a restart starts the real window offscreen, installs"
+  echo "nothing, and prints the note under the display picker: whether the window server"
+  echo "took the override and HiDPI is in use (system_profiler), or where to choose the mode,"
+  echo "or that the file is missing or changed and 重新安装 puts it back."
+  echo
+  "$macsim" --host "$host" --state "$state" "${restart[@]}" --answer allow -- \
+    /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --after-restart \
+    "shot:$shot"
+  echo
+  echo "Screenshot of the window: $state$shot"
+  echo
+  echo "The modes the window server offered at this start:"
+  "$macsim" --host "$host" --state "$state" --list-modes
+  exit 0
+fi
 echo "No display: a scripted walkthrough drives the real window offscreen. It switches"
 echo "DisplayResolution on, chooses the first external display when there are several,"
 echo "adds two modes (1920x1080 and 2560x1440 typed, or on Apple Silicon the presets that"

@@ -95,8 +95,10 @@ void ViewController::switchLanguage(texts::Language language) {
   if (showsSteps) osInfo.setStringValue(say(initialSteps_));
   // The probe paints the status labels and, through the display choice,
   // the picker, the presets, the note under the HiDPI button, the hints
-  // and the picture.
+  // and the picture; the line after the restart is made again from the
+  // modes read at the start.
   checkOSinfo();
+  showRestartNote();
 }
 
 }  // namespace crispen::app

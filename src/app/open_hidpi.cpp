@@ -58,25 +58,10 @@ override::InstallRequest ViewController::installRequest() const {
   return r;
 }
 
-void ViewController::openHidpiAct() {
+void ViewController::reportInstallProblem(const override::Outcome& o) {
   using namespace override;
-  openHidpiBtn.setEnabled(false);
-  const InstallRequest request = installRequest();
-  Installer installer(scripts_, clock_, backups_, *this);
-  if (const std::optional<Outcome> no = installer.refusal(request)) {
-    lastPress_ = *no;
-    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
-    openHidpiBtn.setEnabled(true);
-    return;
-  }
-
-  const ControlsDisabled busy(*this);
-  lastPress_ = installer.install(request);
-  const Outcome& o = lastPress_;
   switch (o.kind) {
     case OutcomeKind::done:
-      state_.scernList.clear();
-      showModes();
       break;
     case OutcomeKind::cancelled:
       messageBox(say(kInstallFailedTitle), o.body, say(texts::kOkButton));
@@ -94,6 +79,57 @@ void ViewController::openHidpiAct() {
       messageBox(say(texts::kErrorTitle), o.body, say(texts::kOkButton));
       break;
   }
+}
+
+void ViewController::openHidpiAct() {
+  using namespace override;
+  openHidpiBtn.setEnabled(false);
+  const InstallRequest request = installRequest();
+  Installer installer(scripts_, clock_, backups_, *this);
+  if (const std::optional<Outcome> no = installer.refusal(request)) {
+    lastPress_ = *no;
+    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
+    openHidpiBtn.setEnabled(true);
+    return;
+  }
+
+  const ControlsDisabled busy(*this);
+  lastPress_ = installer.install(request);
+  const Outcome& o = lastPress_;
+  if (o.kind == OutcomeKind::done) {
+    state_.scernList.clear();
+    showModes();
+  } else {
+    reportInstallProblem(o);
+  }
+  updateRestoreButton();
+}
+
+void ViewController::reinstallAct() {
+  using namespace override;
+  // The facts of this moment, not of the last time the note was shown: the
+  // copy is read and checked against its record right before it is used.
+  const InstallStatus status = statusNow();
+  if (!status.recordedFile) {
+    showRestartNote();
+    return;
+  }
+  reinstallBtn.setEnabled(false);
+  InstallRequest request = installRequest();
+  request.exactFile = status.recordedFile;
+  Installer installer(scripts_, clock_, backups_, *this);
+  if (const std::optional<Outcome> no = installer.refusal(request)) {
+    lastPress_ = *no;
+    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
+    reinstallBtn.setEnabled(true);
+    return;
+  }
+  {
+    const ControlsDisabled busy(*this);
+    lastPress_ = installer.install(request);
+  }
+  reportInstallProblem(lastPress_);
+  reinstallBtn.setEnabled(true);
   updateRestoreButton();
 }
 

@@ -44,6 +44,7 @@ void ViewController::updateRestoreButton() {
       ids &&
       restorer.inspect(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
           .plan.buttonEnabled);
+  showRestartNote();
 }
 
 void ViewController::restoreAct() {

@@ -49,12 +49,14 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.addScernBtn, &ViewController::addResolving);
   wire(ui.restoreBtn, &ViewController::restoreAct);
   wire(ui.recoveryBtn, &ViewController::recoveryAct);
+  wire(ui.reinstallBtn, &ViewController::reinstallAct);
   connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);
   connect(ui.presetPicker, &QComboBox::activated, this, &ViewController::presetChosen);
   // Wrapped texts set before the window was laid out are measured again.
   connect(&view, &MainWindow::shown, this, [this] {
     displayNote.fitWindowToText();
     modeHint.fitWindowToText();
+    restartNote.fitWindowToText();
   });
   // The hints follow what is being typed, not only what is listed.
   connect(ui.xx, &QLineEdit::textChanged, this, &ViewController::showModes);
@@ -67,6 +69,10 @@ void ViewController::viewDidLoad() {
   // pending: the disk says how it ended.
   if (!backups_.settle()) diagnose("could not settle " + backups_.manifestPath());
   checkOSinfo();
+  // After the probe, which tells the version: only from 10.15 does
+  // system_profiler answer in JSON.
+  readCurrentModes();
+  showRestartNote();
 }
 
 bool ViewController::executeAppleScript(const std::string& code) {

@@ -4,11 +4,12 @@
 //   view_controller.cpp  construction, viewDidLoad, the runners, messageBox
 //   check_os_info.cpp    checkOSinfo (the start-up status probe)
 //   list_editing.cpp     checkNumber, checkScernList, addResolving, delBtnAct, reRaw
-//   open_hidpi.cpp       openHidpiAct (the install itself is the core's engine)
+//   open_hidpi.cpp       openHidpiAct, reinstallAct (the install itself is the core's engine)
 //   dr_switch.cpp        openDrAct
 //   sip_guidance.cpp     sipOpenAct
 //   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
 //   restore.cpp          restoreAct, recoveryAct, updateRestoreButton
+//   restart_note.cpp     readCurrentModes, showRestartNote
 //   language_switch.cpp  the window's texts in the current language, the
 //                        language picker
 #pragma once
@@ -26,12 +27,14 @@
 #include "app/seams.h"
 #include "app/surface.h"
 #include "displays/discovery.h"
+#include "displays/mode_reading.h"
 #include "exec/disk.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/backup_store.h"
 #include "override/engine.h"
 #include "override/install_plan.h"
+#include "override/install_status.h"
 #include "override/override_file.h"
 #include "texts/language.h"
 
@@ -69,7 +72,9 @@ class MainWindow;
   X(TextField, modeHint)          \
   X(ModePictureView, modePicture) \
   X(Button, restoreBtn)           \
-  X(Button, recoveryBtn)
+  X(Button, recoveryBtn)          \
+  X(TextField, restartNote)       \
+  X(Button, reinstallBtn)
 
 // The engine's observer is the window itself: its log lines go into the log
 // field as they come, its diagnostics to the diagnostics stream.
@@ -155,8 +160,20 @@ class ViewController : public QObject, private override::EngineObserver {
   void restoreAct();
   void recoveryAct();
   // Enables the restore button exactly when there is something to report or
-  // undo for the chosen display.
+  // undo for the chosen display, then shows the restart note anew.
   void updateRestoreButton();
+
+  // After the restart: system_profiler is asked once (from macOS 10.15, under
+  // its time limit) for the mode each display runs; the note under the
+  // picker says what became of the chosen display's install, and the
+  // reinstall button is shown exactly when the recorded file can be put
+  // back. Its press installs those bytes through the same engine as the
+  // HiDPI button.
+  void readCurrentModes();
+  void showRestartNote();
+  void reinstallAct();
+  const displays::ModeReading& currentModes() const { return modes_; }
+  const override::InstallStatus& restartStatus() const { return restartStatus_; }
   // Where backups and the install record go (the user's own folder unless a
   // test points it elsewhere).
   void setBackupRoot(const std::string& root) { backups_ = override::BackupStore(*disk_, root); }
@@ -211,6 +228,12 @@ class ViewController : public QObject, private override::EngineObserver {
   // state's folder, the probe's facts.
   override::InstallRequest installRequest() const;
 
+  // The alert of an install that did not end done, for both install
+  // buttons.
+  void reportInstallProblem(const override::Outcome& o);
+  // The facts for the display the restore button is about.
+  override::InstallStatus statusNow() const;
+
   // Puts display `index` of displays_ into the state and the window.
   void choose(std::size_t index);
 
@@ -232,6 +255,8 @@ class ViewController : public QObject, private override::EngineObserver {
   exec::Disk* disk_ = &posixDisk_;
   override::BackupStore backups_{posixDisk_, override::BackupStore::defaultRoot()};
   override::Outcome lastPress_;
+  displays::ModeReading modes_;
+  override::InstallStatus restartStatus_;
   exec::Shell& shell_;
   exec::ScriptRunner& scripts_;
   Alerts& alerts_;

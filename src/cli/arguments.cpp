@@ -13,10 +13,11 @@ struct CommandEntry {
   Command command;
   const char* name;
 };
-constexpr std::array<CommandEntry, 5> kCommands{{{Command::displays, "displays"},
+constexpr std::array<CommandEntry, 6> kCommands{{{Command::displays, "displays"},
                                                  {Command::status, "status"},
                                                  {Command::install, "install"},
                                                  {Command::restore, "restore"},
+                                                 {Command::reinstall, "reinstall"},
                                                  {Command::backups, "backups"}}};
 
 enum class Option { json, display, mode, looksLike, dryRun, yes, force, verbose };
@@ -42,7 +43,7 @@ bool allowed(Command c, Option o) {
     case Option::display:
     case Option::yes:
     case Option::verbose:
-      return c == Command::install || c == Command::restore;
+      return c == Command::install || c == Command::restore || c == Command::reinstall;
     case Option::mode:
     case Option::looksLike:
     case Option::dryRun:
@@ -176,7 +177,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         break;
     }
   }
-  const bool needsDisplay = inv.command == Command::install || inv.command == Command::restore;
+  const bool needsDisplay = inv.command == Command::install || inv.command == Command::restore ||
+                            inv.command == Command::reinstall;
   if (needsDisplay && !displayGiven) return failure(say(kNoDisplayOption));
   if (inv.command == Command::install && inv.modes.empty()) return failure(say(kNoModeOption));
   return {inv, {}};

@@ -18,7 +18,7 @@
 
 namespace crispen::cli {
 
-enum class Command { none, displays, status, install, restore, backups };
+enum class Command { none, displays, status, install, restore, reinstall, backups };
 
 // One --mode (the backing size, as the window's list holds it) or one
 // --looks-like (half of it each way), as given.
@@ -36,12 +36,12 @@ struct Invocation {
   bool help = false;
   bool version = false;
   bool json = false;                // displays, status, backups
-  std::string display;              // install, restore: the selector (never empty there)
+  std::string display;              // install, restore, reinstall: the selector (never empty there)
   std::vector<ModeArgument> modes;  // install: in command-line order (never empty there)
   bool dryRun = false;              // install
-  bool yes = false;                 // install, restore
+  bool yes = false;                 // install, restore, reinstall
   bool force = false;               // install
-  bool verbose = false;             // install, restore
+  bool verbose = false;             // install, restore, reinstall
 };
 
 // An invocation, or why the arguments are not one (a usage error text

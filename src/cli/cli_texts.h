@@ -18,6 +18,7 @@ inline constexpr const char* kHelp =
     "  status     显示本机信息、SIP、DisplayResolution 和安装方式\n"
     "  install    为一台显示器开启 HiDPI（安装配置文件）\n"
     "  restore    撤销对一台显示器的最后一次安装\n"
+    "  reinstall  把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n"
     "  backups    列出安装记录\n"
     "\n"
     "选项：\n"
@@ -63,6 +64,18 @@ inline constexpr const char* kRestoreHelp =
     "  --display <显示器>     序号、厂商ID:产品ID（十六进制）或名称的一部分\n"
     "  --yes                  不再询问，直接恢复\n"
     "  --verbose              在标准错误上输出诊断信息\n";
+inline constexpr const char* kReinstallHelp =
+    "用法：crispenctl reinstall --display <显示器> [--yes] [--verbose]\n"
+    "\n"
+    "安装过的配置文件不见了或被改动时，把安装记录里保存的那一份原样放回（先核对 SHA-256），\n"
+    "与新安装一样备份、记录并以管理员权限安装。\n"
+    "\n"
+    "  --display <显示器>     序号、厂商ID:产品ID（十六进制）或名称的一部分\n"
+    "  --yes                  不再询问，直接安装\n"
+    "  --verbose              在标准错误上输出诊断信息\n";
+// Nothing to put back: followed by the facts' own line when there is one.
+inline constexpr const char* kNothingToReinstall = "没有可重新安装的配置文件";
+inline constexpr const char* kReinstallTitle = "重新安装";
 inline constexpr const char* kBackupsHelp =
     "用法：crispenctl backups [--json]\n"
     "\n"
@@ -143,6 +156,9 @@ inline constexpr const char* kStateMatches = "与安装记录一致";
 inline constexpr const char* kStateChanged = "安装后已被修改";
 inline constexpr const char* kStateNotRecorded = "没有安装记录";
 inline constexpr const char* kStateUnreadable = "无法读取";
+// The window's line after the restart, under each display.
+inline constexpr const char* kAfterRestartLabel = "重启后：";
+inline constexpr const char* kNothingToSay = "没有安装记录，也未在用 HiDPI";
 
 // status: labels.
 inline constexpr const char* kHostNameLabel = "主机名：";

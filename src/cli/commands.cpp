@@ -8,10 +8,12 @@
 #include "cli/mode_list.h"
 #include "cli/output.h"
 #include "cli/selection.h"
+#include "displays/mode_reading.h"
 #include "displays/picker.h"
 #include "exec/text.h"
 #include "override/backup_store.h"
 #include "override/engine.h"
+#include "override/install_status.h"
 #include "override/override_file.h"
 #include "override/override_texts.h"
 #include "override/privileged_sources.h"
@@ -103,18 +105,31 @@ Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::s
   return {std::nullopt, kExitUsage};
 }
 
+// The window's plan for that system and kind of Mac, in the folder the
+// seams name when they name one.
+override::InstallPlan planFor(const Seams& s, const std::string& version, bool appleSilicon) {
+  override::InstallPlan plan = override::planFor(version, appleSilicon);
+  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
+  return plan;
+}
 // The window's plan: for the chosen display's kind of Mac, else for the
 // processor's.
 override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
                               const displays::Display* d) {
-  override::InstallPlan plan =
-      override::planFor(facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
-  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
-  return plan;
+  return planFor(s, facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
 }
 
-int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const SystemFacts facts = readSystem(s.shell);
+// The mode every display runs, as the window reads it at its start.
+displays::ModeReading currentModes(Seams& s, const std::string& version) {
+  const std::optional<override::MacVersion> v = override::parseVersion(version);
+  // Before 10.15 system_profiler has no JSON form.
+  if (!v || *v < override::MacVersion{10, 15, 0}) return {};
+  return displays::readCurrentModes(s.shell);
+}
+
+std::vector<DisplayEntry> displayEntries(Seams& s, const std::string& version,
+                                         const override::BackupStore& store,
+                                         const displays::ModeReading& modes) {
   const std::vector<displays::Display> list = readDisplays(s.shell);
   const override::Manifest manifest = store.load();
   if (manifest.damaged) {
@@ -123,19 +138,37 @@ int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore
   }
   std::vector<DisplayEntry> entries;
   entries.reserve(list.size());
-  for (const displays::Display& d : list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const displays::Display& d = list[i];
+    const override::InstallPlan plan = planFor(s, version, isAppleSilicon(d));
     const std::string path =
-        override::installedFilePath(planFor(s, facts, &d).overridesFolder, d.vendorId, d.productId);
-    entries.push_back({d, installedOverride(s.disk, path, manifest, d)});
+        override::installedFilePath(plan.overridesFolder, d.vendorId, d.productId);
+    entries.push_back({d, installedOverride(s.disk, path, manifest, d),
+                       override::installStatus(plan, store, d.vendorId, d.productId, modes.result,
+                                               displays::currentModeOf(modes.modes, list, i))});
   }
-  s.out << (inv.json ? displaysJson(entries) : displaysText(entries));
+  return entries;
+}
+
+int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  // Of the system only the version, which with each display's kind decides
+  // where its file goes and whether the modes can be asked: the listing
+  // shows nothing else of it, and every command read costs a process (the
+  // other six took a third again as long as the registry reads themselves).
+  const std::string version = readVersion(s.shell);
+  const displays::ModeReading modes = currentModes(s, version);
+  const std::vector<DisplayEntry> entries = displayEntries(s, version, store, modes);
+  s.out << (inv.json ? displaysJson(entries, modes.result) : displaysText(entries));
   return kExitDone;
 }
 
-int statusCommand(const Invocation& inv, Seams& s) {
+int statusCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   const SystemFacts facts = readSystem(s.shell);
   const override::InstallPlan plan = planFor(s, facts, nullptr);
-  s.out << (inv.json ? statusJson(facts, plan) : statusText(facts, plan));
+  const displays::ModeReading modes = currentModes(s, facts.version);
+  const std::vector<DisplayEntry> entries = displayEntries(s, facts.version, store, modes);
+  s.out << (inv.json ? statusJson(facts, plan, entries, modes.result)
+                     : statusText(facts, plan, entries));
   return kExitDone;
 }
 
@@ -266,6 +299,52 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
   return installOutcome(s, o);
 }
 
+int reinstallCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+  settle(store, s.err);
+  const SystemFacts facts = readSystem(s.shell);
+  const std::vector<displays::Display> list = readDisplays(s.shell);
+  const Chosen chosen = choose(s, list, inv.display);
+  if (chosen.status) return *chosen.status;
+  if (!chosen.display) {
+    return report(s.err, say(kReinstallTitle), say(safety::kDisplayListUnreadableBody),
+                  kExitRefused);
+  }
+  const displays::Display& d = *chosen.display;
+  override::InstallRequest request;
+  request.display = d;
+  request.plan = planFor(s, facts, &d);
+  request.sipDisabled = facts.sipDisabled;
+  request.displayResolutionEnabled = facts.displayResolutionEnabled;
+  // The mode in use does not decide anything here: it is not asked.
+  const override::InstallStatus status = override::installStatus(
+      request.plan, store, d.vendorId, d.productId, displays::ModesResult::notAsked, std::nullopt);
+  if (!status.recordedFile) {
+    std::string body = say(kNothingToReinstall);
+    if (!status.line.empty()) body += "\n" + status.line;
+    return report(s.err, say(kReinstallTitle), body, kExitRefused);
+  }
+  request.exactFile = status.recordedFile;
+
+  StreamObserver observer(s.out, s.err, inv.verbose);
+  override::Installer installer(s.scripts, s.clock, store, observer);
+  if (const std::optional<override::Outcome> no = installer.refusal(request)) {
+    return installOutcome(s, *no);
+  }
+  const std::string installedPath =
+      override::installedFilePath(request.plan.overridesFolder, d.vendorId, d.productId);
+  if (!inv.yes) {
+    if (!s.inputIsTerminal)
+      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
+    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
+      s.err << say(kConfirmDeclined) << "\n";
+      return kExitCancelled;
+    }
+  }
+  const override::Outcome o = installer.install(request);
+  observer.finish();
+  return installOutcome(s, o);
+}
+
 int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   using override::OutcomeKind;
   settle(store, s.err);
@@ -324,6 +403,8 @@ const char* helpFor(Command c) {
       return say(kInstallHelp);
     case Command::restore:
       return say(kRestoreHelp);
+    case Command::reinstall:
+      return say(kReinstallHelp);
     case Command::backups:
       return say(kBackupsHelp);
     case Command::none:
@@ -356,11 +437,13 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
       return displaysCommand(inv, s, store);
     case Command::status:
       settle(store, s.err);
-      return statusCommand(inv, s);
+      return statusCommand(inv, s, store);
     case Command::install:
       return installCommand(inv, s, store);
     case Command::restore:
       return restoreCommand(inv, s, store);
+    case Command::reinstall:
+      return reinstallCommand(inv, s, store);
     case Command::backups:
       settle(store, s.err);
       return backupsCommand(inv, s, store);

@@ -20,7 +20,7 @@ std::string displayResolutionCommand() {
 SystemFacts readSystem(exec::Shell& shell) {
   SystemFacts f;
   f.hostName = exec::trimmed(shell.syncShell(status::kHostNameCommand).output);
-  f.version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
+  f.version = readVersion(shell);
   f.build = exec::trimmed(shell.syncShell(status::kBuildCommand).output);
   const exec::ShellResult machine = shell.syncShell(kMachineCommand);
   if (machine.status == 0) f.architecture = exec::trimmed(machine.output);
@@ -30,6 +30,10 @@ SystemFacts readSystem(exec::Shell& shell) {
   f.displayResolutionEnabled =
       status::displayResolutionOn(shell.syncShell(displayResolutionCommand()).output);
   return f;
+}
+
+std::string readVersion(exec::Shell& shell) {
+  return exec::trimmed(shell.syncShell(status::kVersionCommand).output);
 }
 
 std::vector<displays::Display> readDisplays(exec::Shell& shell) {

@@ -37,6 +37,9 @@ struct SystemFacts {
 };
 
 SystemFacts readSystem(exec::Shell& shell);
+// The system's version alone, trimmed, as readSystem() reads it: all that
+// decides where a display's override goes once the display is known.
+std::string readVersion(exec::Shell& shell);
 
 // Every display, in the order the window's picker lists them. An Intel Mac
 // names its displays in IODisplay objects; only when none is found is the

@@ -62,6 +62,45 @@ std::string listLine(std::size_t index, const displays::Display& d) {
 
 json orNull(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
 
+json sizeJson(const displays::Size& size) {
+  return {{"width", size.width}, {"height", size.height}};
+}
+
+const char* modesName(displays::ModesResult r) {
+  switch (r) {
+    case displays::ModesResult::read:
+      return "read";
+    case displays::ModesResult::unavailable:
+      return "unavailable";
+    case displays::ModesResult::notAsked:
+      return "not-asked";
+  }
+  return "";
+}
+
+json afterRestartJson(const override::InstallStatus& st) {
+  json mode = nullptr;
+  if (st.current) {
+    const displays::CurrentMode& m = *st.current;
+    mode = {{"backing", sizeJson(m.backing)},
+            {"looksLike", sizeJson(m.looksLike)},
+            {"refreshHz", m.refreshHz ? json(*m.refreshHz) : json(nullptr)},
+            {"main", m.mainDisplay}};
+  }
+  return {{"path", st.path},
+          {"state", override::fileStateName(st.state)},
+          {"wellFormed", st.wellFormed},
+          {"reinstall", st.recordedFile.has_value()},
+          {"mode", mode},
+          {"hidpiInUse", st.hidpiInUse},
+          {"note", st.line}};
+}
+
+std::string afterRestartLine(const override::InstallStatus& st) {
+  if (st.line.empty()) return {};
+  return kDisplayIndent + std::string(say(kAfterRestartLabel)) + st.line + "\n";
+}
+
 }  // namespace
 
 std::string displaysText(const std::vector<DisplayEntry>& entries) {
@@ -83,32 +122,35 @@ std::string displaysText(const std::vector<DisplayEntry>& entries) {
     out += kDisplayIndent;
     out += say(kOverrideLabel) + e.installed.path + say(kStateOpen) + stateText(e.installed.state) +
            say(kStateClose) + "\n";
+    out += afterRestartLine(e.afterRestart);
   }
   return out;
 }
 
-std::string displaysJson(const std::vector<DisplayEntry>& entries) {
+std::string displaysJson(const std::vector<DisplayEntry>& entries, displays::ModesResult modes) {
   json list = json::array();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const displays::Display& d = entries[i].display;
     json native = nullptr;
     if (d.native) native = {{"width", d.native->width}, {"height", d.native->height}};
-    list.push_back({{"index", i + 1},
-                    {"name", d.name},
-                    {"vendorId", d.vendorId},
-                    {"productId", d.productId},
-                    {"ids", ids(d.vendorId, d.productId)},
-                    {"native", native},
-                    {"builtIn", d.builtIn},
-                    {"kind", d.kind == displays::MacKind::appleSilicon ? "apple-silicon" : "intel"},
-                    {"override",
-                     {{"path", entries[i].installed.path},
-                      {"state", stateName(entries[i].installed.state)}}}});
+    list.push_back(
+        {{"index", i + 1},
+         {"name", d.name},
+         {"vendorId", d.vendorId},
+         {"productId", d.productId},
+         {"ids", ids(d.vendorId, d.productId)},
+         {"native", native},
+         {"builtIn", d.builtIn},
+         {"kind", d.kind == displays::MacKind::appleSilicon ? "apple-silicon" : "intel"},
+         {"override",
+          {{"path", entries[i].installed.path}, {"state", stateName(entries[i].installed.state)}}},
+         {"afterRestart", afterRestartJson(entries[i].afterRestart)}});
   }
-  return dumped({{"displays", list}});
+  return dumped({{"currentModes", modesName(modes)}, {"displays", list}});
 }
 
-std::string statusText(const SystemFacts& f, const override::InstallPlan& plan) {
+std::string statusText(const SystemFacts& f, const override::InstallPlan& plan,
+                       const std::vector<DisplayEntry>& entries) {
   std::string out;
   out += say(kHostNameLabel) + f.hostName + "\n";
   out += say(kVersionLabel) + f.version + say(kBuildOpen) + f.build + say(kBuildClose) + "\n";
@@ -134,10 +176,26 @@ std::string statusText(const SystemFacts& f, const override::InstallPlan& plan) 
   out += say(kRemountLabel);
   out += yesNo(plan.remountSystemVolume);
   out += "\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out += listLine(i, entries[i].display);
+    const std::string line = afterRestartLine(entries[i].afterRestart);
+    out += line.empty()
+               ? kDisplayIndent + std::string(say(kAfterRestartLabel)) + say(kNothingToSay) + "\n"
+               : line;
+  }
   return out;
 }
 
-std::string statusJson(const SystemFacts& f, const override::InstallPlan& plan) {
+std::string statusJson(const SystemFacts& f, const override::InstallPlan& plan,
+                       const std::vector<DisplayEntry>& entries, displays::ModesResult modes) {
+  json list = json::array();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const displays::Display& d = entries[i].display;
+    list.push_back({{"index", i + 1},
+                    {"name", d.name},
+                    {"ids", ids(d.vendorId, d.productId)},
+                    {"afterRestart", afterRestartJson(entries[i].afterRestart)}});
+  }
   return dumped({{"hostName", f.hostName},
                  {"version", f.version},
                  {"build", f.build},
@@ -150,7 +208,9 @@ std::string statusJson(const SystemFacts& f, const override::InstallPlan& plan) 
                    {"sipMustBeDisabled", plan.sipMustBeDisabled},
                    {"displayResolutionRequired", plan.displayResolutionRequired},
                    {"remountSystemVolume", plan.remountSystemVolume},
-                   {"fileMayBeIgnored", plan.fileMayBeIgnored}}}});
+                   {"fileMayBeIgnored", plan.fileMayBeIgnored}}},
+                 {"currentModes", modesName(modes)},
+                 {"displays", list}});
 }
 
 std::string backupsText(const std::vector<override::InstallRecord>& records) {

@@ -13,7 +13,9 @@
 
 #include "cli/facts.h"
 #include "displays/discovery.h"
+#include "displays/mode_reading.h"
 #include "override/install_plan.h"
+#include "override/install_status.h"
 #include "override/manifest.h"
 
 namespace crispen::cli {
@@ -23,25 +25,44 @@ namespace crispen::cli {
 struct DisplayEntry {
   displays::Display display;
   InstalledOverride installed;
+  // What became of the install after the restart, as the window tells it.
+  override::InstallStatus afterRestart;
 };
 
 // Per display: "<index>  <picker label>", then an indented line with the
-// kind, built in or not, and the override's path and state.
+// kind, built in or not, and the override's path and state, and one with
+// the window's line after the restart when it has one.
 std::string displaysText(const std::vector<DisplayEntry>& entries);
-// {"displays": [{"index", "name", "vendorId", "productId", "ids"
-// ("<vendor hex>:<product hex>"), "native" ({"width", "height"} or null),
-// "builtIn", "kind" ("intel" | "apple-silicon"), "override": {"path",
-// "state" ("none" | "matches" | "changed" | "not-recorded" |
-// "unreadable")}}]}
-std::string displaysJson(const std::vector<DisplayEntry>& entries);
+// {"currentModes" (what system_profiler gave: "read" | "unavailable" |
+// "not-asked"), "displays": [{"index", "name", "vendorId", "productId",
+// "ids" ("<vendor hex>:<product hex>"), "native" ({"width", "height"} or
+// null), "builtIn", "kind" ("intel" | "apple-silicon"), "override":
+// {"path", "state" ("none" | "matches" | "changed" | "not-recorded" |
+// "unreadable")}, "afterRestart": (below)}]}
+//
+// "afterRestart": {"path" (the file the system reads for the display),
+// "state" (as "override"'s, and "missing": recorded, but gone),
+// "wellFormed" (it reads as a property list), "reinstall" (the recorded
+// file can be put back), "mode" ({"backing", "looksLike" (each {"width",
+// "height"}), "refreshHz" (or null), "main"}, or null when system_profiler
+// did not report it), "hidpiInUse", "note" (the window's line; "" for
+// none)}
+std::string displaysJson(const std::vector<DisplayEntry>& entries,
+                         displays::ModesResult modes = displays::ModesResult::notAsked);
 
-// The facts one per line, then the plan's folder and its preconditions.
-std::string statusText(const SystemFacts& facts, const override::InstallPlan& plan);
+// The facts one per line, then the plan's folder and its preconditions,
+// then per display its line after the restart.
+std::string statusText(const SystemFacts& facts, const override::InstallPlan& plan,
+                       const std::vector<DisplayEntry>& entries = {});
 // {"hostName", "version", "build", "architecture" (null when unknown),
 // "appleSilicon", "sipDisabled", "displayResolutionEnabled", "plan":
 // {"overridesFolder", "sipMustBeDisabled", "displayResolutionRequired",
-// "remountSystemVolume", "fileMayBeIgnored"}}
-std::string statusJson(const SystemFacts& facts, const override::InstallPlan& plan);
+// "remountSystemVolume", "fileMayBeIgnored"}, "currentModes" (as in
+// displaysJson), "displays": [{"index", "name", "ids", "afterRestart" (as
+// in displaysJson)}]}
+std::string statusJson(const SystemFacts& facts, const override::InstallPlan& plan,
+                       const std::vector<DisplayEntry>& entries = {},
+                       displays::ModesResult modes = displays::ModesResult::notAsked);
 
 // The records oldest first, a block each; kNoRecords when there are none.
 std::string backupsText(const std::vector<override::InstallRecord>& records);

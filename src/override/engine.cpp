@@ -212,7 +212,7 @@ Outcome Installer::install(const InstallRequest& r) {
   // Held until the run ends: its record is pending meanwhile, and another
   // program settling the manifest must not take it for a dead run's.
   if (const int e = disk.makeFolders(backups_.root(), 0700); e != 0) {
-    return stop(ended(OutcomeKind::failed, Step::record, safety::kManifestUnwritableBody, e));
+    return stop(ended(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e));
   }
   const exec::FileLock running(backups_.lockPath(), true);
   stamp = backups_.freshStamp(stampTime(now));

@@ -329,18 +329,20 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"用法：crispenctl [--lang zh|en] <命令> [选项]\n\n命令：\n  displays   "
        "列出所有显示器及其当前安装的配置文件\n  status     显示本机信息、SIP、DisplayResolution "
        "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
-       "撤销对一台显示器的最后一次安装\n  backups    列出安装记录\n\n选项：\n  --help     "
-       "显示帮助（放在命令后显示该命令的帮助）\n  --version  显示版本\n  --lang     zh 或 "
-       "en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 "
-       "失败，2 用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
+       "撤销对一台显示器的最后一次安装\n  reinstall  "
+       "把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n  backups    "
+       "列出安装记录\n\n选项：\n  --help     显示帮助（放在命令后显示该命令的帮助）\n  --version  "
+       "显示版本\n  --lang     zh 或 en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 失败，2 "
+       "用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
        "Usage: crispenctl [--lang zh|en] <command> [options]\n\nCommands:\n  displays   list every "
        "display and the override file installed for it\n  status     show this Mac, SIP, "
        "DisplayResolution and how installs are done\n  install    turn on HiDPI for a display "
-       "(install an override file)\n  restore    undo the last install for a display\n  backups    "
-       "list the install record\n\nOptions:\n  --help     show help (after a command: that "
-       "command's help)\n  --version  show the version\n  --lang     zh or en: the language of the "
-       "output (before the command)\n\nExit status: 0 done, 1 failed, 2 usage error, 3 cancelled, "
-       "4 refused (nothing changed)\n"},
+       "(install an override file)\n  restore    undo the last install for a display\n  reinstall  "
+       "put back the override file last installed for a display, as it was (when it is gone or "
+       "changed)\n  backups    list the install record\n\nOptions:\n  --help     show help (after "
+       "a command: that command's help)\n  --version  show the version\n  --lang     zh or en: the "
+       "language of the output (before the command)\n\nExit status: 0 done, 1 failed, 2 usage "
+       "error, 3 cancelled, 4 refused (nothing changed)\n"},
       {"用法：crispenctl displays "
        "[--json]\n\n按显示器列表的顺序列出每台显示器：序号、名称、厂商ID:"
        "产品ID（十六进制）、\n原生分辨率、是否内建、Intel 或 Apple "
@@ -427,6 +429,50 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "“Add”. Add as many as you like.\n3. Click “Turn On HiDPI” and enter your administrator "
        "password when asked.\n4. Restart your Mac, then choose the new HiDPI resolution in "
        "Displays settings."},
+      {"用法：crispenctl reinstall --display <显示器> [--yes] "
+       "[--verbose]\n\n安装过的配置文件不见了或被改动时，把安装记录里保存的那一份原样放回（先核对 "
+       "SHA-256），\n与新安装一样备份、记录并以管理员权限安装。\n\n  --display <显示器>     "
+       "序号、厂商ID:产品ID（十六进制）或名称的一部分\n  --yes                  "
+       "不再询问，直接安装\n  --verbose              在标准错误上输出诊断信息\n",
+       "Usage: crispenctl reinstall --display <display> [--yes] [--verbose]\n\nWhen the installed "
+       "override file is gone or has been changed, puts back the copy kept\nin the install record, "
+       "exactly (its SHA-256 checked first), backed up, recorded and\ninstalled with administrator "
+       "rights like a new install.\n\n  --display <display>    number, vendor ID:product ID "
+       "(hexadecimal) or part of the name\n  --yes                  install without asking\n  "
+       "--verbose              write diagnostics to standard error\n"},
+      {"没有可重新安装的配置文件", "There is no override file to reinstall"},
+      {"重新安装", "Reinstall"},
+      {"重启后：", "After the restart: "},
+      {"没有安装记录，也未在用 HiDPI", "nothing recorded and no HiDPI mode in use"},
+      {"在用 HiDPI：看起来像 ", "HiDPI in use: looks like "},
+      {"配置文件已安装，但未在用 HiDPI：",
+       "The override file is installed, but no HiDPI mode is in use: "},
+      {"配置文件已安装，未能读取当前的显示模式：",
+       "The override file is installed; the current display mode could not be read: "},
+      {"配置文件已安装：", "The override file is installed: "},
+      {"在“系统设置”→“显示器”中点击“高级…”，打开“以列表形式显示分辨率”，再打开“显示所有分辨率”，选"
+       "择 HiDPI 分辨率（刚安装的，先重启）。",
+       "in System Settings > Displays, click Advanced…, turn on “Show resolutions as list”, then "
+       "“Show all resolutions”, and choose a HiDPI resolution (after a new install, restart "
+       "first)."},
+      {"在“系统偏好设置”→“显示器”中按住 Option 键点击“缩放”，选择 HiDPI "
+       "分辨率（刚安装的，先重启）。",
+       "in System Preferences > Displays, Option-click Scaled and choose a HiDPI resolution (after "
+       "a new install, restart first)."},
+      {"安装过的配置文件不见了（可能被系统更新或他人删除）：",
+       "The installed override file is gone (a macOS update or someone else may have removed "
+       "it): "},
+      {"配置文件已被改动，不是安装时的那一份：",
+       "The override file has been changed and is not the one installed: "},
+      {"配置文件已损坏，系统不会据此提供 HiDPI 分辨率：",
+       "The override file is damaged, so macOS offers no HiDPI resolutions from it: "},
+      {"点击“重新安装”放回安装时的文件。", "click “Reinstall” to put back the file as installed."},
+      {"请重新添加分辨率并开启 HiDPI。", "add the resolutions again and turn on HiDPI."},
+      {"无法读取这台显示器的配置文件：", "Cannot read this display's override file: "},
+      {"未能读取当前的显示模式（system_profiler 没有及时回应）。",
+       "Could not read the current display mode (system_profiler did not answer in time)."},
+      {"把上一次安装的配置文件原样放回",
+       "Put back the override file exactly as it was last installed"},
       {"中文", nullptr},
   };
   return entries;

@@ -42,7 +42,9 @@ TEST(Window, HasEveryOutletAsTheRightKindOfControl) {
                                                  {"modeHint", "QLabel"},
                                                  {"modePicture", "crispen::app::ModePicture"},
                                                  {"restoreBtn", "QAbstractButton"},
-                                                 {"recoveryBtn", "QAbstractButton"}};
+                                                 {"recoveryBtn", "QAbstractButton"},
+                                                 {"restartNote", "QLabel"},
+                                                 {"reinstallBtn", "QAbstractButton"}};
   ASSERT_EQ(ViewController::outletNames().size(), kinds.size());
   for (const std::string& name : ViewController::outletNames()) {
     QWidget* w = h.find<QWidget>(name.c_str());

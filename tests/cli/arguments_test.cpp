@@ -74,6 +74,8 @@ TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
       {{"install", "--display", "1", "--display", "2", "--mode", "1x1"}, kRepeatedDisplay},
       {{"install", "--mode", "1x1"}, kNoDisplayOption},
       {{"restore"}, kNoDisplayOption},
+      {{"reinstall", "--yes"}, kNoDisplayOption},
+      {{"reinstall", "--display", "1", "--json"}, std::string(kOptionNotForCommand) + "--json"},
       {{"install", "--display", "1", "--dry-run"}, kNoModeOption},
   };
   for (const auto& c : cases) {

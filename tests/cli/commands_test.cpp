@@ -330,6 +330,43 @@ TEST(Restore, CancelledAtThePromptLeavesTheFile) {
   EXPECT_TRUE(fs::exists(mac.file("1c54:2800")));
 }
 
+// The listing runs a process per command it reads: of the system only the
+// version, which places each display's file, then the registry and the
+// current modes.
+TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
+  Mac mac(Host::appleSiliconSequoia);
+  ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
+  ASSERT_EQ(mac.shell.calls.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(mac.shell.calls.begin(), mac.shell.calls.begin() + 3),
+            (std::vector<std::string>{status::kVersionCommand, displays::kIntelDisplaysCommand,
+                                      displays::kAppleSiliconDisplaysCommand}));
+  EXPECT_NE(mac.shell.calls[3].find("system_profiler SPDisplaysDataType -json"), std::string::npos);
+  const json listed = json::parse(mac.stdoutText())["displays"];
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0]["kind"], "apple-silicon");
+  EXPECT_EQ(listed[0]["override"]["state"], "none");
+}
+
+TEST(Reinstall, PutsBackTheRecordedBytesOnlyWhenTheFileIsGoneOrChanged) {
+  Mac mac(Host::appleSiliconSequoia);
+  EXPECT_EQ(mac.run({"reinstall", "--display", "m28u", "--yes"}), kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), kNothingToReinstall)) << mac.stderrText();
+  ASSERT_EQ(mac.run({"install", "--display", "m28u", "--looks-like", "1920x1080", "--yes"}),
+            kExitDone);
+  const std::string file = mac.file("1c54:2800");
+  const std::string installed = testkit::readFile(file);
+  // As installed: nothing to put back.
+  EXPECT_EQ(mac.run({"reinstall", "--display", "m28u", "--yes"}), kExitRefused);
+
+  testkit::writeFile(file, "changed by hand\n");
+  ASSERT_EQ(mac.run({"reinstall", "--display", "m28u", "--yes"}), kExitDone) << mac.stderrText();
+  EXPECT_EQ(testkit::readFile(file), installed);
+  ASSERT_EQ(mac.run({"backups", "--json"}), kExitDone);
+  EXPECT_EQ(json::parse(mac.stdoutText()).at("records").size(), 2u);
+  EXPECT_EQ(mac.run({"reinstall", "--help"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), kReinstallHelp);
+}
+
 TEST(Commands, StatusHelpVersionAndADamagedRecord) {
   Mac mac(Host::appleSiliconSequoia);
   ASSERT_EQ(mac.run({"status", "--json"}), kExitDone);

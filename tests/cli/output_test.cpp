@@ -25,8 +25,8 @@ std::vector<DisplayEntry> twoDisplays() {
   panel.productId = 0xa050;
   panel.builtIn = true;
   panel.kind = displays::MacKind::appleSilicon;
-  return {{dell, {"/S/DisplayVendorID-10ac/DisplayProductID-4073", OverrideState::changed}},
-          {panel, {"/L/DisplayVendorID-610/DisplayProductID-a050", OverrideState::none}}};
+  return {{dell, {"/S/DisplayVendorID-10ac/DisplayProductID-4073", OverrideState::changed}, {}},
+          {panel, {"/L/DisplayVendorID-610/DisplayProductID-a050", OverrideState::none}, {}}};
 }
 
 TEST(Output, DisplaysAsTextAndJson) {
@@ -57,7 +57,8 @@ TEST(Output, DisplaysAsTextAndJson) {
   EXPECT_EQ(panel.at("kind"), "apple-silicon");
   EXPECT_EQ(panel.at("override").at("path"), "/L/DisplayVendorID-610/DisplayProductID-a050");
   EXPECT_EQ(panel.at("override").at("state"), "none");
-  EXPECT_EQ(json::parse(displaysJson({})), json({{"displays", json::array()}}));
+  EXPECT_EQ(json::parse(displaysJson({})),
+            json({{"currentModes", "not-asked"}, {"displays", json::array()}}));
 }
 
 TEST(Output, StatusWithThePlan) {
@@ -151,6 +152,55 @@ TEST(Output, SelectionErrorsListWhatTheSelectorCouldMean) {
             "“l”匹配多台显示器，请用序号选择：\n"
             "  1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
             "  2  Color\xff LCD — 610:a050（内建）\n");
+}
+
+TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
+  std::vector<DisplayEntry> entries = twoDisplays();
+  override::InstallStatus& gone = entries[0].afterRestart;
+  gone.state = override::FileState::missing;
+  gone.path = "/S/DisplayVendorID-10ac/DisplayProductID-4073";
+  gone.recordedFile = "<plist/>";
+  gone.line = "安装过的配置文件不见了";
+  override::InstallStatus& inUse = entries[1].afterRestart;
+  displays::CurrentMode m;
+  m.backing = {3024, 1964};
+  m.looksLike = {1512, 982};
+  m.refreshHz = 120.0;
+  m.mainDisplay = true;
+  inUse.current = m;
+  inUse.hidpiInUse = true;
+  inUse.line = "在用 HiDPI：看起来像 1512×982";
+
+  const json j = json::parse(displaysJson(entries, displays::ModesResult::read));
+  EXPECT_EQ(j.at("currentModes"), "read");
+  const json& a = j["displays"][0].at("afterRestart");
+  EXPECT_EQ(a.at("state"), "missing");
+  EXPECT_EQ(a.at("path"), "/S/DisplayVendorID-10ac/DisplayProductID-4073");
+  EXPECT_EQ(a.at("reinstall"), true);
+  EXPECT_EQ(a.at("wellFormed"), false);
+  EXPECT_TRUE(a.at("mode").is_null());
+  EXPECT_EQ(a.at("hidpiInUse"), false);
+  const json& b = j["displays"][1].at("afterRestart");
+  EXPECT_EQ(b.at("mode"), json({{"backing", {{"width", 3024}, {"height", 1964}}},
+                                {"looksLike", {{"width", 1512}, {"height", 982}}},
+                                {"refreshHz", 120.0},
+                                {"main", true}}));
+  EXPECT_EQ(b.at("hidpiInUse"), true);
+  EXPECT_EQ(b.at("note"), "在用 HiDPI：看起来像 1512×982");
+  EXPECT_NE(displaysText(entries).find("    重启后：在用 HiDPI：看起来像 1512×982\n"),
+            std::string::npos);
+
+  const override::InstallPlan plan = override::planFor("15.1", true);
+  const json st = json::parse(statusJson({}, plan, entries, displays::ModesResult::unavailable));
+  EXPECT_EQ(st.at("currentModes"), "unavailable");
+  ASSERT_EQ(st.at("displays").size(), 2u);
+  EXPECT_EQ(st["displays"][0].at("ids"), "10ac:4073");
+  EXPECT_EQ(st["displays"][0].at("afterRestart"), a);
+  const std::string text = statusText({}, plan, entries);
+  EXPECT_NE(
+      text.find("1  DELL U2312HM — 10ac:4073 — 1920×1080\n    重启后：安装过的配置文件不见了\n"),
+      std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // person. Alerts are reported on standard output instead of blocking, and
 // the clock is the system's. Run it inside macsim with QT_QPA_PLATFORM=offscreen.
 //
-//   crispen_drive [--json] [--walkthrough] [STEP...]
+//   crispen_drive [--json] [--walkthrough | --after-restart] [STEP...]
 //
 // Steps, run in order after the window has loaded (and probed the host):
 //   NAME=TEXT     type TEXT into the input field NAME (xx, yy)
@@ -21,6 +21,10 @@
 //                With several displays it first chooses the first external
 //                one; on Apple Silicon it adds the presets that look like
 //                1920x1080 and 2560x1440 instead of typing.
+// --after-restart  the walkthrough of a restart: installs nothing, lets the
+//                window run a moment and prints the note under the display
+//                picker (what became of the install) and whether the
+//                reinstall button is offered.
 // --json         reports every event as one JSON object per line (for tests).
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,12 +143,16 @@ struct Driver {
       colors[n] = find(n)->palette().color(QPalette::WindowText).name();
     }
     QJsonObject hidden, enabled;
-    for (const char* n : {"openDrBtn", "sipOpenBtn"}) hidden[n] = find(n)->isHidden();
+    for (const char* n : {"openDrBtn", "sipOpenBtn", "reinstallBtn", "restartNote"}) {
+      hidden[n] = find(n)->isHidden();
+    }
     for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy", "displayPicker",
-                          "presetPicker", "restoreBtn"}) {
+                          "presetPicker", "restoreBtn", "reinstallBtn"}) {
       enabled[n] = find(n)->isEnabled();
     }
-    for (const char* n : {"displayNote", "modeHint", "tmpPath"}) widgets[n] = q(text(n));
+    for (const char* n : {"displayNote", "modeHint", "tmpPath", "restartNote"}) {
+      widgets[n] = q(text(n));
+    }
     widgets["modePicture"] = find("modePicture")->accessibleDescription();
     QJsonObject pickers;
     for (const char* n : {"displayPicker", "presetPicker"}) {
@@ -315,6 +323,14 @@ std::vector<std::string> walkthroughSteps(const crispen::app::ViewController& c)
   return steps;
 }
 
+void printAfterRestart(Driver& d) {
+  say("");
+  say("== After the restart (the note under the display picker) ==");
+  const std::string note = d.text("restartNote");
+  say(note.empty() ? std::string("(no note: nothing was installed for this display)") : note);
+  if (!d.find("reinstallBtn")->isHidden()) say("  The button \"重新安装\" is offered.");
+}
+
 void printWalkthroughEnd(Driver& d) {
   say("");
   say("== Activity log (osInfo) ==");
@@ -353,12 +369,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<std::string> steps;
   bool walkthrough = false;
+  bool afterRestart = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json") {
       json = true;
     } else if (a == "--walkthrough") {
       walkthrough = true;
+    } else if (a == "--after-restart") {
+      afterRestart = true;
     } else {
       steps.push_back(a);
     }
@@ -367,9 +386,11 @@ int main(int argc, char** argv) {
   d.window.resize(d.window.sizeHint());
   if (!json) say("== Crispen starts (the status probe runs) ==");
   d.application.load();
-  if (walkthrough) {
+  if (walkthrough && !afterRestart) {
     const std::vector<std::string> scripted = walkthroughSteps(d.controller);
     steps.insert(steps.begin(), scripted.begin(), scripted.end());
+  } else if (afterRestart) {
+    steps.insert(steps.begin(), "wait:300");
   }
   if (json) emitJson({{"event", "loaded"}});
   if (!json) {
@@ -383,7 +404,11 @@ int main(int argc, char** argv) {
     if (!d.step(st)) return 2;
     QApplication::processEvents();
   }
-  if (walkthrough) printWalkthroughEnd(d);
+  if (afterRestart) {
+    printAfterRestart(d);
+  } else if (walkthrough) {
+    printWalkthroughEnd(d);
+  }
   if (json) emitJson(d.report());
   return 0;
 }

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "crispenctl_run.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
-#include "simulated_mac.h"
 
 namespace crispen::testkit {
 namespace {
@@ -19,27 +19,31 @@ constexpr const char* k2560x1440 = "AAAKAAAABaAAAAABACAAAA==";
 constexpr const char* kUltraFine = "/DisplayVendorID-1e6d/DisplayProductID-5b10";
 constexpr const char* kDell = "/DisplayVendorID-10ac/DisplayProductID-4073";
 
-// The launcher's status and both streams of one crispenctl run; the
-// state is kept from the run before.
-struct CtlRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-CtlRun ctl(const SimulatedMac& mac, const std::vector<std::string>& args,
-           const std::vector<std::string>& launcherArgs = {}) {
-  std::vector<std::string> command{"/bin/sh", "-c", "\"$0\" \"$@\" 2>/tmp/crispenctl-stderr",
-                                   CRISPENCTL};
-  command.insert(command.end(), args.begin(), args.end());
-  std::vector<std::string> launcher{"--keep"};
-  launcher.insert(launcher.end(), launcherArgs.begin(), launcherArgs.end());
-  const ShellResult r = mac.launch(launcher, command);
-  return {static_cast<int>(r.status), r.output, readFile(mac.onDisk("/tmp/crispenctl-stderr"))};
-}
-
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The window's facts after the restart, from the command line: installed,
+// then started again with the mode chosen, then with the file gone.
+TEST(CliSequoia, StatusAndDisplaysTellWhatBecameOfTheInstallAfterTheRestart) {
+  auto mac = SimulatedMac::shipped("sequoia");
+  ASSERT_EQ(ctl(mac, {"install", "--display", "1", "--looks-like", "1920x1080", "--yes"},
+                {"--answer", "allow"})
+                .status,
+            0);
+  const std::vector<std::string> restart{"--mode", "looks-like 1920x1080"};
+  const CtlRun status = ctl(mac, {"status", "--json"}, restart);
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_TRUE(has(status.out, "\"currentModes\": \"read\"")) << status.out;
+  EXPECT_TRUE(has(status.out, "\"hidpiInUse\": true")) << status.out;
+  EXPECT_TRUE(has(status.out, "\"note\": \"在用 HiDPI：看起来像 1920×1080\"")) << status.out;
+  const CtlRun text = ctl(mac, {"displays"}, restart);
+  EXPECT_TRUE(has(text.out, "    重启后：在用 HiDPI：看起来像 1920×1080\n")) << text.out;
+
+  fs::remove(mac.onDisk(std::string(kLibraryOverrides) + kUltraFine));
+  const CtlRun gone = ctl(mac, {"displays", "--json"}, restart);
+  EXPECT_TRUE(has(gone.out, "\"state\": \"missing\"")) << gone.out;
+  EXPECT_TRUE(has(gone.out, "\"reinstall\": true")) << gone.out;
 }
 
 TEST(CliSequoia, LooksLikeInstallsTheWindowsBytesAndRestoreUndoesIt) {

@@ -129,6 +129,9 @@ DriveResult SimulatedMac::drive(const std::vector<std::string>& steps,
                           o.value("btnText").toString().toStdString()});
     } else if (event == "state") {
       d.states.push_back(o);
+    } else if (event == "read") {
+      d.reads.push_back({o.value("name").toString().toStdString(),
+                         o.value("text").toString().toStdString(), o.value("visible").toBool()});
     }
   }
   return d;

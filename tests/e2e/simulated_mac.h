@@ -15,6 +15,13 @@ namespace crispen::testkit {
 
 namespace fs = std::filesystem;
 
+// What a "read:NAME" step reported of the control with that accessible name.
+struct ReadReport {
+  std::string name;
+  std::string text;
+  bool visible = false;
+};
+
 // What crispen_drive reported.
 struct DriveResult {
   int status = 0;
@@ -22,6 +29,7 @@ struct DriveResult {
   std::vector<std::string> diagnostics;  // the lines that are not the driver's reports
   std::vector<Alert> alerts;
   std::vector<QJsonObject> states;  // every "state" report, the final one last
+  std::vector<ReadReport> reads;    // every "read" report, in step order
   // The final report (empty when the driver made none).
   QJsonObject last() const { return states.empty() ? QJsonObject() : states.back(); }
 };
