@@ -331,16 +331,17 @@ TEST(Restore, CancelledAtThePromptLeavesTheFile) {
 }
 
 // The listing runs a process per command it reads: of the system only the
-// version, which places each display's file, then the registry and the
-// current modes.
+// version, which places each display's file, the current modes and the
+// registry.
 TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
   Mac mac(Host::appleSiliconSequoia);
   ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
   ASSERT_EQ(mac.shell.calls.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(mac.shell.calls.begin(), mac.shell.calls.begin() + 3),
-            (std::vector<std::string>{status::kVersionCommand, displays::kIntelDisplaysCommand,
+  EXPECT_EQ(mac.shell.calls[0], status::kVersionCommand);
+  EXPECT_NE(mac.shell.calls[1].find("system_profiler SPDisplaysDataType -json"), std::string::npos);
+  EXPECT_EQ(std::vector<std::string>(mac.shell.calls.begin() + 2, mac.shell.calls.end()),
+            (std::vector<std::string>{displays::kIntelDisplaysCommand,
                                       displays::kAppleSiliconDisplaysCommand}));
-  EXPECT_NE(mac.shell.calls[3].find("system_profiler SPDisplaysDataType -json"), std::string::npos);
   const json listed = json::parse(mac.stdoutText())["displays"];
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed[0]["kind"], "apple-silicon");
