@@ -452,13 +452,12 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"配置文件已安装：", "The override file is installed: "},
       {"在“系统设置”→“显示器”中点击“高级…”，打开“以列表形式显示分辨率”，再打开“显示所有分辨率”，选"
        "择 HiDPI 分辨率（刚安装的，先重启）。",
-       "in System Settings > Displays, click Advanced…, turn on “Show resolutions as list”, then "
-       "“Show all resolutions”, and choose a HiDPI resolution (after a new install, restart "
-       "first)."},
+       "in System Settings > Displays, click Advanced…, turn on “Show resolutions as list” and "
+       "“Show all resolutions”, then choose a HiDPI resolution (restart first after an install)."},
       {"在“系统偏好设置”→“显示器”中按住 Option 键点击“缩放”，选择 HiDPI "
        "分辨率（刚安装的，先重启）。",
-       "in System Preferences > Displays, Option-click Scaled and choose a HiDPI resolution (after "
-       "a new install, restart first)."},
+       "in System Preferences > Displays, Option-click Scaled and choose a HiDPI resolution "
+       "(restart first after an install)."},
       {"安装过的配置文件不见了（可能被系统更新或他人删除）：",
        "The installed override file is gone (a macOS update or someone else may have removed "
        "it): "},
