@@ -180,7 +180,9 @@ TEST(Catalog, EveryChineseTextOfTheSourcesHasItsEnglish) {
   std::map<std::string, const char*> catalog;
   for (const CatalogEntry& e : englishCatalog()) {
     EXPECT_TRUE(catalog.emplace(e.zh, e.en).second) << "twice in the catalog: " << e.zh;
-    if (e.en) EXPECT_FALSE(testkit::containsCjk(e.en)) << e.zh << " -> " << e.en;
+    if (e.en) {
+      EXPECT_FALSE(testkit::containsCjk(e.en)) << e.zh << " -> " << e.en;
+    }
   }
   const auto sources = chineseTextsOfTheSources();
   ASSERT_FALSE(sources.empty());
