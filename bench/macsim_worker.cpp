@@ -225,10 +225,20 @@ std::vector<Command> allCommands(bool silicon) {
 // limit.
 Command currentModesRead() { return viaBash(crispen::displays::currentModesScript()); }
 
-// Every start-up command: the probe's, then on the systems that have it
-// (every Apple Silicon Mac; the Intel bench hosts run 10.14) system_profiler.
+// The user's languages as a start-up without a remembered choice reads them
+// when the environment does not decide (macsim's LANG is C.UTF-8): the
+// program's own list, unset on these hosts, then the system's.
+std::vector<Command> languageReads() {
+  return {{"/usr/bin/defaults", "read", "app.crispen.Crispen", "AppleLanguages"},
+          {"/usr/bin/defaults", "read", "-g", "AppleLanguages"}};
+}
+
+// Every start-up command: the languages, the probe's, then on the systems
+// that have it (every Apple Silicon Mac; the Intel bench hosts run 10.14)
+// system_profiler.
 std::vector<Command> startupCommands(bool silicon) {
-  std::vector<Command> commands = allCommands(silicon);
+  std::vector<Command> commands = languageReads();
+  for (Command& c : allCommands(silicon)) commands.push_back(std::move(c));
   if (silicon) commands.push_back(currentModesRead());
   return commands;
 }

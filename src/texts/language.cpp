@@ -94,22 +94,41 @@ std::vector<std::string> parseAppleLanguages(std::string_view output) {
   return tags;
 }
 
+namespace {
+
+bool decided(const std::vector<std::string>& tags) {
+  for (const std::string& tag : tags) {
+    if (languageOfTag(tag)) return true;
+  }
+  return false;
+}
+
+// The tags of one domain's AppleLanguages, appended to `tags`.
+void appendDomainLanguages(exec::Shell& shell, const char* domain, std::vector<std::string>& tags) {
+  const exec::ShellResult result = shell.syncShellCapturingErrors(
+      "/usr/bin/defaults", std::vector<std::string>{"read", domain, "AppleLanguages"});
+  if (result.status != 0) return;
+  for (std::string& tag : parseAppleLanguages(result.output)) tags.push_back(std::move(tag));
+}
+
+}  // namespace
+
 std::vector<std::string> systemLanguages(exec::Shell& shell) {
   std::vector<std::string> tags;
   // The per-app language setting writes the app's own list; the system's
   // follows it.
-  for (const char* domain : {kBundleIdentifier, "-g"}) {
-    const exec::ShellResult result = shell.syncShellCapturingErrors(
-        "/usr/bin/defaults", std::vector<std::string>{"read", domain, "AppleLanguages"});
-    if (result.status != 0) continue;
-    for (std::string& tag : parseAppleLanguages(result.output)) tags.push_back(std::move(tag));
-  }
+  for (const char* domain : {kBundleIdentifier, "-g"}) appendDomainLanguages(shell, domain, tags);
   return tags;
 }
 
 Language preferredLanguage(exec::Shell& shell, EnvironmentLookup lookup) {
+  // The first Chinese or English tag decides, so a later source is asked
+  // only when none came before it: each read is a process at start-up.
   std::vector<std::string> tags = environmentLanguages(lookup);
-  for (std::string& tag : systemLanguages(shell)) tags.push_back(std::move(tag));
+  for (const char* domain : {kBundleIdentifier, "-g"}) {
+    if (decided(tags)) break;
+    appendDomainLanguages(shell, domain, tags);
+  }
   return pickLanguage(tags);
 }
 

@@ -87,6 +87,15 @@ TEST(Language, TheEnvironmentComesBeforeTheSystemsListWhichFillsIn) {
   EXPECT_EQ(systemLanguages(shell), (std::vector<std::string>{"en", "zh-Hans"}));
   gEnvironment = {{"LANG", "C.UTF-8"}};
   EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
+  // A source is asked only while none before it decided: each is a process.
+  shell.calls.clear();
+  gEnvironment = {{"LANG", "zh_CN.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::zh);
+  EXPECT_TRUE(shell.calls.empty());
+  gEnvironment = {{"LANG", "C.UTF-8"}};
+  EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
+  EXPECT_EQ(shell.calls,
+            std::vector<std::string>{"/usr/bin/defaults read app.crispen.Crispen AppleLanguages"});
 }
 
 TEST(Language, SayGivesTheCurrentLanguagesText) {
