@@ -127,6 +127,13 @@ void ViewController::showTarget() {
     sipImgBtn.setImage(Image::named(status::kGreen));
     sipOpenBtn.setHidden(true);
   }
+  // Likewise the preference where the install does not need it; switching
+  // it on stays offered, since it does no harm.
+  if (!state_.dreOpen && !plan.displayResolutionRequired) {
+    drStatusLab.setStringValue(say(status::kDrOffNotNeeded));
+    drStatusLab.setTextColor(Color::green);
+    drImgBtn.setImage(Image::named(status::kGreen));
+  }
   updateRestoreButton();
 }
 

@@ -30,6 +30,9 @@ inline constexpr const char* kSipOn = "未关闭";
 inline constexpr const char* kSipOnNotNeeded = "已开启，无需关闭";
 inline constexpr const char* kDrOn = "已开启";
 inline constexpr const char* kDrOff = "未开启";
+// The preference off where the install does not need it (Apple Silicon):
+// a fact, not a fault.
+inline constexpr const char* kDrOffNotNeeded = "未开启，本机无需开启";
 inline constexpr const char* kGreen = "green";
 inline constexpr const char* kRed = "red";
 

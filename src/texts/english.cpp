@@ -322,6 +322,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"已关闭", "Disabled"},
       {"未关闭", "Enabled"},
       {"已开启，无需关闭", "Enabled (can stay on)"},
+      {"未开启，本机无需开启", "Off (not needed on this Mac)"},
       {"已开启", "On"},
       {"未开启", "Off"},
       {"错误提示", "Error"},

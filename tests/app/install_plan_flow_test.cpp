@@ -181,6 +181,33 @@ TEST_F(PlanFlow, SipLeftOnIsAFaultOnlyWhereTheInstallNeedsItOff) {
   }
 }
 
+TEST_F(PlanFlow, DisplayResolutionOffIsAFaultOnlyWhereTheInstallNeedsIt) {
+  const struct {
+    const char* version;
+    bool appleSilicon;
+    const char* text;
+    const char* image;
+  } cases[] = {
+      {"10.14.6", false, "未开启", "red"},
+      {"11.7.10", false, "未开启", "red"},
+      {"15.1", true, "未开启，本机无需开启", "green"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Harness fresh;
+    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", kSipEnabled, "");
+    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
+        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
+    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
+        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
+    fresh.controller.viewDidLoad();
+    EXPECT_EQ(fresh.text("drStatusLab"), c.text);
+    EXPECT_EQ(fresh.imageOf("drImgBtn"), c.image);
+    // Switching it on stays offered.
+    EXPECT_FALSE(fresh.hidden("openDrBtn"));
+  }
+}
+
 TEST_F(PlanFlow, IntelOnElevenKeepsSipButStillAsksForTheDisplayResolutionPreference) {
   start("11.7.10", kSipEnabled, fixture("ioreg-a/intel-one.xml"), "");
   EXPECT_EQ(planFolder, "/Library/Displays/Contents/Resources/Overrides");
