@@ -285,7 +285,7 @@ void summarizeStartup(const SummaryReporter& r) {
   const std::string main = kMainHost;
   startupItem(r, main, "3 start-up",
               "crispen spawn to painted window, probe done (10.14 Intel, 3 MB registry)",
-              "bare window + the 9 start-up commands one at a time");
+              "bare window + the 11 start-up commands one at a time");
   if (const auto script = r.seconds("CommandsScript/" + main)) {
     printNote("the same commands in one bash script: " + ms(*script) + " ms");
   }
@@ -325,7 +325,7 @@ void summarizeStartup(const SummaryReporter& r) {
   // structured read; above that, the program's work per display.
   startupItem(r, "silicon-8", "3 start-up (Apple Silicon, 8 displays)",
               "crispen spawn to painted window, probe done",
-              "bare window + the 11 start-up commands one at a time");
+              "bare window + the 13 start-up commands one at a time");
   std::string readLine = "reading the displays, above the structured reads, by displays:";
   std::string probeLine = "the whole probe, above its commands, by displays:";
   std::optional<Excess> one;
