@@ -149,6 +149,17 @@ TEST_F(PlanFlow, ThePictureShowsTheModesAtEveryStepAndWhatWasInstalledAfterwards
   EXPECT_EQ(modePixels(picture), 0);
 }
 
+// A start on that system with one Intel display, or an Apple Silicon
+// laptop's panel, and the preference unset.
+void startOn(Harness& h, const char* version, const char* csrutil, bool appleSilicon) {
+  h.shell.answerProbe("", "mac\n", std::string(version) + "\n", "X\n", csrutil, "");
+  h.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
+      0, appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
+  h.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
+      0, appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
+  h.controller.viewDidLoad();
+}
+
 TEST_F(PlanFlow, SipLeftOnIsAFaultOnlyWhereTheInstallNeedsItOff) {
   const struct {
     const char* version;
@@ -167,12 +178,7 @@ TEST_F(PlanFlow, SipLeftOnIsAFaultOnlyWhereTheInstallNeedsItOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version) + " " + c.csrutil);
     Harness fresh;
-    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", c.csrutil, "");
-    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
-        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
-    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
-        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
-    fresh.controller.viewDidLoad();
+    startOn(fresh, c.version, c.csrutil, c.appleSilicon);
     EXPECT_EQ(fresh.text("sipStatusLab"), c.text);
     EXPECT_EQ(fresh.imageOf("sipImgBtn"), c.image);
     EXPECT_EQ(fresh.hidden("sipOpenBtn"), !c.guidanceShown);
@@ -195,12 +201,7 @@ TEST_F(PlanFlow, DisplayResolutionOffIsAFaultOnlyWhereTheInstallNeedsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     Harness fresh;
-    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", kSipEnabled, "");
-    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
-        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
-    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
-        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
-    fresh.controller.viewDidLoad();
+    startOn(fresh, c.version, kSipEnabled, c.appleSilicon);
     EXPECT_EQ(fresh.text("drStatusLab"), c.text);
     EXPECT_EQ(fresh.imageOf("drImgBtn"), c.image);
     // Switching it on stays offered.
@@ -261,12 +262,7 @@ TEST_F(PlanFlow, FirstStepsAskToTurnSipOffOnlyWhereTheInstallNeedsIt) {
   };
   for (const auto& c : cases) {
     Harness fresh;
-    fresh.shell.answerProbe("", "mac\n", std::string(c.version) + "\n", "X\n", kSipEnabled, "");
-    fresh.shell.commands["ioreg -a -r -d 1 -c IODisplay"] = {
-        0, c.appleSilicon ? "" : fixture("ioreg-a/intel-one.xml")};
-    fresh.shell.commands["ioreg -a -r -d 1 -c IOMobileFramebuffer"] = {
-        0, c.appleSilicon ? fixture("ioreg-a/apple-silicon-laptop.xml") : ""};
-    fresh.controller.viewDidLoad();
+    startOn(fresh, c.version, kSipEnabled, c.appleSilicon);
     const std::string log = fresh.text("osInfo");
     EXPECT_EQ(log.rfind("使用步骤：\n\n", 0), 0u) << c.version;
     EXPECT_NE(log.find(c.firstStep), std::string::npos) << c.version << "\n" << log;
