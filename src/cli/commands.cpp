@@ -242,6 +242,24 @@ int installOutcome(Seams& s, const override::Outcome& o) {
   return report(s.err, say(texts::kErrorTitle), o.body, kExitRefused);
 }
 
+// The last steps of an install and a reinstall: ask on the terminal unless
+// --yes (no terminal and no --yes: refused), then run the engine.
+int confirmAndInstall(const Invocation& inv, Seams& s, override::Installer& installer,
+                      StreamObserver& observer, const override::InstallRequest& request,
+                      const std::string& installedPath) {
+  if (!inv.yes) {
+    if (!s.inputIsTerminal)
+      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
+    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
+      s.err << say(kConfirmDeclined) << "\n";
+      return kExitCancelled;
+    }
+  }
+  const override::Outcome o = installer.install(request);
+  observer.finish();
+  return installOutcome(s, o);
+}
+
 int installCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
   const ModeListResult modes = modeList(inv.modes);
   if (!modes.list) return usage(s.err, modes.error);
@@ -286,17 +304,7 @@ int installCommand(const Invocation& inv, Seams& s, const override::BackupStore&
     s.out << dryRunText(installedPath, *file, script.source, placeholder);
     return kExitDone;
   }
-  if (!inv.yes) {
-    if (!s.inputIsTerminal)
-      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
-    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
-      s.err << say(kConfirmDeclined) << "\n";
-      return kExitCancelled;
-    }
-  }
-  const override::Outcome o = installer.install(request);
-  observer.finish();
-  return installOutcome(s, o);
+  return confirmAndInstall(inv, s, installer, observer, request, installedPath);
 }
 
 int reinstallCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
@@ -332,17 +340,7 @@ int reinstallCommand(const Invocation& inv, Seams& s, const override::BackupStor
   }
   const std::string installedPath =
       override::installedFilePath(request.plan.overridesFolder, d.vendorId, d.productId);
-  if (!inv.yes) {
-    if (!s.inputIsTerminal)
-      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
-    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
-      s.err << say(kConfirmDeclined) << "\n";
-      return kExitCancelled;
-    }
-  }
-  const override::Outcome o = installer.install(request);
-  observer.finish();
-  return installOutcome(s, o);
+  return confirmAndInstall(inv, s, installer, observer, request, installedPath);
 }
 
 int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
