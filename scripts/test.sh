@@ -24,6 +24,7 @@ echo "== Tests without Qt, the core as strict POSIX (build-posix/)"
 CRISPEN_BUILD_DIR=build-posix bash scripts/setup.sh -DCRISPEN_BUILD_APP=OFF \
   -DCRISPEN_STRICT_POSIX=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 bash scripts/check_no_qt.sh build-posix
+bash scripts/check_macos_library.sh
 (cd build-posix && ctest --output-on-failure -j"$jobs")
 
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer (Debug, build-sanitize/)"
