@@ -56,7 +56,7 @@ void ViewController::checkOSinfo() {
     drImgBtn.setImage(s.btnImg);
   }
 
-  (void)backGroundText.resignFirstResponder();
+  backGroundText.resignFirstResponder();
   backGroundText.setEnabled(false);
 
   readDisplays();

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   crispenApp.load();
   crispenApp.window().show();
   QTimer::singleShot(0, [&] { crispenApp.applicationDidFinishLaunching(); });
-  (void)QApplication::exec();
-  return 0;
+  // The program never ends the loop with a code of its own, so this is 0
+  // whenever the window was closed or the application quit.
+  return QApplication::exec();
 }

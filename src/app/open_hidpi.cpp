@@ -60,25 +60,11 @@ override::InstallRequest ViewController::installRequest() const {
 
 void ViewController::reportInstallProblem(const override::Outcome& o) {
   using namespace override;
-  switch (o.kind) {
-    case OutcomeKind::done:
-      break;
-    case OutcomeKind::cancelled:
-      messageBox(say(kInstallFailedTitle), o.body, say(texts::kOkButton));
-      break;
-    case OutcomeKind::failed:
-      if (o.step == Step::copy) {
-        diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
-      }
-      // The copy and the check keep the failure's own headline.
-      messageBox(o.step == Step::copy || o.step == Step::check ? say(kInstallFailedTitle)
-                                                               : say(texts::kErrorTitle),
-                 o.body, say(texts::kOkButton));
-      break;
-    case OutcomeKind::refused:
-      messageBox(say(texts::kErrorTitle), o.body, say(texts::kOkButton));
-      break;
+  if (o.kind == OutcomeKind::done) return;
+  if (o.kind == OutcomeKind::failed && o.step == Step::copy) {
+    diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
   }
+  messageBox(say(installAlertTitle(o)), o.body, say(texts::kOkButton));
 }
 
 void ViewController::openHidpiAct() {

@@ -148,10 +148,8 @@ void TextField::fitWindowToText() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-bool TextField::resignFirstResponder() {
-  if (!widget_) return true;
-  widget_->clearFocus();
-  return !widget_->hasFocus();
+void TextField::resignFirstResponder() {
+  if (widget_) widget_->clearFocus();
 }
 
 void Button::setImage(const std::optional<Image>& image) {

@@ -64,8 +64,9 @@ class TextField {
   // Makes the window taller when the field's wrapped text no longer fits in
   // it (a window keeps its size when a label's text grows).
   void fitWindowToText();
-  // Gives up the keyboard focus; true when the field no longer has it.
-  bool resignFirstResponder();
+  // Gives up the keyboard focus. Nothing depends on whether it had it: the
+  // probe disables the field right after, which takes the focus anyway.
+  void resignFirstResponder();
 
   QWidget* widget() const { return widget_; }
 

@@ -218,6 +218,13 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
   if (!note.empty()) s.err << say(kWarningHead) << note;
 }
 
+// What the privileged script said when it was the step that failed.
+void scriptFailure(Seams& s, const override::Outcome& o) {
+  if (o.step != override::Step::copy) return;
+  s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
+        << exec::trimmed(o.errors) << "\n";
+}
+
 int installOutcome(Seams& s, const override::Outcome& o) {
   using override::OutcomeKind;
   switch (o.kind) {
@@ -225,17 +232,10 @@ int installOutcome(Seams& s, const override::Outcome& o) {
       s.out << say(kInstalledAt) << o.installedPath << "\n";
       return kExitDone;
     case OutcomeKind::cancelled:
-      return report(s.err, say(override::kInstallFailedTitle), o.body, kExitCancelled);
+      return report(s.err, say(override::installAlertTitle(o)), o.body, kExitCancelled);
     case OutcomeKind::failed:
-      if (o.step == override::Step::copy) {
-        s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
-              << exec::trimmed(o.errors) << "\n";
-      }
-      return report(s.err,
-                    o.step == override::Step::copy || o.step == override::Step::check
-                        ? say(override::kInstallFailedTitle)
-                        : say(texts::kErrorTitle),
-                    o.body, kExitFailed);
+      scriptFailure(s, o);
+      return report(s.err, say(override::installAlertTitle(o)), o.body, kExitFailed);
     case OutcomeKind::refused:
       break;
   }
@@ -380,10 +380,7 @@ int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore&
     case OutcomeKind::cancelled:
       return report(s.err, say(safety::kRestoreTitle), o.body, kExitCancelled);
     case OutcomeKind::failed:
-      if (o.step == override::Step::copy) {
-        s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
-              << exec::trimmed(o.errors) << "\n";
-      }
+      scriptFailure(s, o);
       return report(s.err, say(safety::kRestoreFailedTitle), o.body, kExitFailed);
     case OutcomeKind::refused:
       break;

@@ -11,6 +11,7 @@
 #include "override/scale_resolution.h"
 #include "override/sha256.h"
 #include "resolutions/mode_checks.h"
+#include "texts/alert_texts.h"
 #include "texts/say.h"
 
 namespace crispen::override {
@@ -67,6 +68,13 @@ std::string composeFile(const InstallRequest& r, std::vector<std::string>* cores
 }
 
 }  // namespace
+
+const char* installAlertTitle(const Outcome& o) {
+  const bool ownHeadline =
+      o.kind == OutcomeKind::cancelled ||
+      (o.kind == OutcomeKind::failed && (o.step == Step::copy || o.step == Step::check));
+  return ownHeadline ? kInstallFailedTitle : texts::kErrorTitle;
+}
 
 std::optional<Outcome> Installer::refusal(const InstallRequest& r) const {
   const auto refused = [](const char* body) {

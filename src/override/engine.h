@@ -78,6 +78,12 @@ struct Outcome {
   bool recordUpdated = true;
 };
 
+// The headline both front ends give an install's outcome that is not done:
+// the cancelled prompt and a failure of the copy or of the check after it
+// keep the failed install's own ("开启失败"); everything else is the common
+// error headline. (Chinese constants; the front ends translate them.)
+const char* installAlertTitle(const Outcome& outcome);
+
 struct InstallRequest {
   // The chosen display; none when the display list could not be read.
   std::optional<displays::Display> display;
