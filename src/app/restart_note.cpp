@@ -8,9 +8,7 @@
 namespace crispen::app {
 
 void ViewController::readCurrentModes() {
-  const std::optional<override::MacVersion> v = override::parseVersion(state_.osVersion);
-  // Before 10.15 the tool ignores -json: what it prints is not for us.
-  if (!v || *v < override::MacVersion{10, 15, 0}) {
+  if (!override::currentModesReadable(state_.osVersion)) {
     modes_ = {};
     return;
   }

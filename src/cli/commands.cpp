@@ -121,9 +121,7 @@ override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
 
 // The mode every display runs, as the window reads it at its start.
 displays::ModeReading currentModes(Seams& s, const std::string& version) {
-  const std::optional<override::MacVersion> v = override::parseVersion(version);
-  // Before 10.15 system_profiler has no JSON form.
-  if (!v || *v < override::MacVersion{10, 15, 0}) return {};
+  if (!override::currentModesReadable(version)) return {};
   return displays::readCurrentModes(s.shell);
 }
 

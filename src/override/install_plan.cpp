@@ -77,4 +77,9 @@ InstallPlan planFor(std::string_view osVersion, bool appleSilicon) {
   return plan;
 }
 
+bool currentModesReadable(std::string_view osVersion) {
+  const std::optional<MacVersion> v = parseVersion(osVersion);
+  return v && !(*v < MacVersion{10, 15, 0});
+}
+
 }  // namespace crispen::override

@@ -81,4 +81,9 @@ struct InstallPlan {
 // the 11-and-later one, since a write under /System would fail there.
 InstallPlan planFor(std::string_view osVersion, bool appleSilicon);
 
+// True when `system_profiler SPDisplaysDataType -json` answers in JSON on
+// that system: from 10.15 on (before, the tool ignores -json). False for an
+// unreadable version.
+bool currentModesReadable(std::string_view osVersion);
+
 }  // namespace crispen::override

@@ -118,5 +118,12 @@ TEST(PlanFor, WarnsThatAppleSiliconBefore12Point4MayIgnoreTheFile) {
   }
 }
 
+TEST(CurrentModes, ReadableInJsonFromTenFifteenOn) {
+  for (const char* v : {"10.15", "10.15.7", "11.7.10", "15.1", "26.0"}) {
+    EXPECT_TRUE(currentModesReadable(v)) << v;
+  }
+  for (const char* v : {"10.14.6", "10.13", "", "x"}) EXPECT_FALSE(currentModesReadable(v)) << v;
+}
+
 }  // namespace
 }  // namespace crispen::override

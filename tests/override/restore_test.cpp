@@ -19,7 +19,15 @@ const std::string kSha = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c
 const std::string kOtherSha = "60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f558c11c752";
 
 InstallRecord record(std::optional<std::string> backup) {
-  return {"2025-01-02T03:04:05+08:00", 7252, 10240, "M28U", kInstalled, kSha, std::move(backup)};
+  InstallRecord r;
+  r.when = "2025-01-02T03:04:05+08:00";
+  r.vendorId = 7252;
+  r.productId = 10240;
+  r.displayName = "M28U";
+  r.installedPath = kInstalled;
+  r.installedSha256 = kSha;
+  r.backupPath = std::move(backup);
+  return r;
 }
 
 TEST(PlanRestore, DecidesFromTheRecordTheFileNowAndTheBackup) {
