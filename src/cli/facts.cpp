@@ -4,15 +4,14 @@
 
 #include "exec/text.h"
 #include "override/sha256.h"
-#include "override/shell_words.h"
 #include "status/probe.h"
 
 namespace crispen::cli {
 
 std::string displayResolutionCommand() {
-  std::string command = override::shellQuoted(status::kDefaultsPath);
+  std::string command = exec::shellQuoted(status::kDefaultsPath);
   for (const std::string& a : status::displayResolutionArguments()) {
-    command += " " + override::shellQuoted(a);
+    command += " " + exec::shellQuoted(a);
   }
   return command + " 2>/dev/null";
 }

@@ -159,4 +159,17 @@ std::string replacedAll(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
+std::string shellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
 }  // namespace crispen::exec

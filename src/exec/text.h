@@ -28,4 +28,8 @@ std::string firstCodePoints(std::string_view text, std::size_t n);
 // Replaces every occurrence of `from` (non-empty) with `to`.
 std::string replacedAll(std::string_view text, std::string_view from, std::string_view to);
 
+// `text` as one single-quoted bash word: bash reads no character of it as
+// syntax, and a single quote inside it stays part of the word ('\'').
+std::string shellQuoted(std::string_view text);
+
 }  // namespace crispen::exec

@@ -1,29 +1,15 @@
 #include "exec/time_limit.h"
 
+#include "exec/text.h"
+
 namespace crispen::exec {
-namespace {
-
-// `text` as one word for bash: in single quotes, each ' written as '\''.
-std::string singleQuoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-}  // namespace
 
 std::string timeLimited(std::string_view command, unsigned seconds) {
   const std::string limit = std::to_string(seconds);
   // The watchdog's sleep runs in the background of the watchdog so that its
   // trap runs at once when the command ends first; without the trap the
   // sleep would outlive everything for the rest of the limit.
-  return "/bin/bash -c " + singleQuoted(command) +
+  return "/bin/bash -c " + shellQuoted(command) +
          " &\n"
          "crispen_cmd=$!\n"
          "( trap 'kill \"$crispen_nap\" 2>/dev/null; exit 0' TERM\n"

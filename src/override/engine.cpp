@@ -213,10 +213,7 @@ Outcome Installer::install(const InstallRequest& r) {
   }
   // Our folder first, then the others the window server reads on this
   // system: a file of theirs for the same display may be the one in effect.
-  std::vector<std::string> folders{folder};
-  for (const std::string& f : r.plan.consultedFolders) {
-    if (f != folder) folders.push_back(f);
-  }
+  const std::vector<std::string> folders = readFolders(r.plan);
   // Held until the run ends: its record is pending meanwhile, and another
   // program settling the manifest must not take it for a dead run's.
   if (const int e = disk.makeFolders(backups_.root(), 0700); e != 0) {
@@ -314,9 +311,7 @@ RestoreView Restorer::inspect(std::uint32_t vendorId, std::uint32_t productId,
     // The record is a claim: its file must be where this system's file for
     // those IDs goes, and its copies inside the Backups folder.
     bool ours = false;
-    std::vector<std::string> folders{plan.overridesFolder};
-    folders.insert(folders.end(), plan.consultedFolders.begin(), plan.consultedFolders.end());
-    for (const std::string& f : folders) {
+    for (const std::string& f : readFolders(plan)) {
       if (v.last->installedPath == installedFilePath(f, vendorId, productId)) {
         ours = true;
         v.installedPath = v.last->installedPath;

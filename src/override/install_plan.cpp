@@ -82,4 +82,12 @@ bool currentModesReadable(std::string_view osVersion) {
   return v && !(*v < MacVersion{10, 15, 0});
 }
 
+std::vector<std::string> readFolders(const InstallPlan& plan) {
+  std::vector<std::string> folders{plan.overridesFolder};
+  for (const std::string& f : plan.consultedFolders) {
+    if (f != plan.overridesFolder) folders.push_back(f);
+  }
+  return folders;
+}
+
 }  // namespace crispen::override

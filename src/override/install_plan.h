@@ -81,6 +81,10 @@ struct InstallPlan {
 // the 11-and-later one, since a write under /System would fail there.
 InstallPlan planFor(std::string_view osVersion, bool appleSilicon);
 
+// `plan.overridesFolder`, then every other folder of `consultedFolders`:
+// where a file for a display may be that this system reads.
+std::vector<std::string> readFolders(const InstallPlan& plan);
+
 // True when `system_profiler SPDisplaysDataType -json` answers in JSON on
 // that system: from 10.15 on (before, the tool ignores -json). False for an
 // unreadable version.

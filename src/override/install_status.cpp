@@ -14,22 +14,6 @@ namespace {
 
 namespace texts = status_texts;
 
-bool sameHash(const std::string& a, const std::string& b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  }
-  return true;
-}
-
-std::vector<std::string> readFolders(const InstallPlan& plan) {
-  std::vector<std::string> folders{plan.overridesFolder};
-  for (const std::string& f : plan.consultedFolders) {
-    if (f != plan.overridesFolder) folders.push_back(f);
-  }
-  return folders;
-}
-
 // The record's copy of its file, when it is one the program kept: inside
 // the Backups folder, a plain file, with the record's hash.
 std::optional<std::string> recordedCopy(const BackupStore& backups, const InstallRecord& record) {
@@ -38,7 +22,7 @@ std::optional<std::string> recordedCopy(const BackupStore& backups, const Instal
     return std::nullopt;
   }
   std::optional<std::string> bytes = backups.disk().readFile(*record.installedCopy).bytes;
-  if (!bytes || !sameHash(sha256Hex(*bytes), record.installedSha256)) return std::nullopt;
+  if (!bytes || !sameSha256(sha256Hex(*bytes), record.installedSha256)) return std::nullopt;
   return bytes;
 }
 
@@ -117,8 +101,8 @@ InstallStatus installStatus(const InstallPlan& plan, const BackupStore& backups,
     if (!record) {
       s.state = FileState::notRecorded;
     } else {
-      s.state = sameHash(sha256Hex(*bytes), record->installedSha256) ? FileState::matches
-                                                                     : FileState::changed;
+      s.state = sameSha256(sha256Hex(*bytes), record->installedSha256) ? FileState::matches
+                                                                       : FileState::changed;
     }
   } else {
     s.state = FileState::unreadable;

@@ -1,8 +1,8 @@
 #include "override/privileged_sources.h"
 
 #include "exec/disk.h"
+#include "exec/text.h"
 #include "override/override_file.h"
-#include "override/shell_words.h"
 
 namespace crispen::override {
 namespace {
@@ -29,7 +29,7 @@ std::string noLinkedFolders(std::string_view path) {
     const std::string_view prefix =
         path.substr(0, next == std::string_view::npos ? path.size() : next);
     if (!t.empty()) t += kAnd;
-    t += "! [ -L " + shellQuoted(prefix) + " ]";
+    t += "! [ -L " + exec::shellQuoted(prefix) + " ]";
     at = next;
   }
   return t;
@@ -40,12 +40,12 @@ std::string noLinkedFolders(std::string_view path) {
 std::string replaceFile(std::string_view source, std::string_view target) {
   const std::string folder = exec::folderOf(target);
   const std::string fresh = folder + "/" + kNewFilePrefix + exec::lastName(target);
-  const std::string f = shellQuoted(fresh);
+  const std::string f = exec::shellQuoted(fresh);
   std::string t = "rm -f " + f;
-  t += kAnd + ("cp " + shellQuoted(source) + " " + f);
+  t += kAnd + ("cp " + exec::shellQuoted(source) + " " + f);
   t += kAnd + ("chown root:wheel " + f);
   t += kAnd + ("chmod 644 " + f);
-  t += kAnd + ("mv -f " + f + " " + shellQuoted(target));
+  t += kAnd + ("mv -f " + f + " " + exec::shellQuoted(target));
   return t;
 }
 
@@ -92,9 +92,9 @@ InstallScript installScript(const InstallPlan& plan, std::string_view vendorFold
     const std::string name = std::string(kProductFilePrefix) + hexText(productId);
     std::string t = "umask 022";
     t += kAnd + noLinkedFolders(installedVendor);
-    t += kAnd + ("mkdir -p " + shellQuoted(installedVendor));
-    t += kAnd + ("chown root:wheel " + shellQuoted(installedVendor));
-    t += kAnd + ("chmod 755 " + shellQuoted(installedVendor));
+    t += kAnd + ("mkdir -p " + exec::shellQuoted(installedVendor));
+    t += kAnd + ("chown root:wheel " + exec::shellQuoted(installedVendor));
+    t += kAnd + ("chmod 755 " + exec::shellQuoted(installedVendor));
     t += kAnd + replaceFile(std::string(vendorFolder) + "/" + name, installedVendor + "/" + name);
     s.source = privilegedSource(t);
     s.diagnostic = s.source;
@@ -104,8 +104,9 @@ InstallScript installScript(const InstallPlan& plan, std::string_view vendorFold
         plan.remountSystemVolume ? copySource1015(vendorFolder, overridesFolder) : s.diagnostic;
   } else {
     std::string t = plan.remountSystemVolume ? kRemountSudo : "";
-    t += "sudo mkdir -p " + shellQuoted(overridesFolder);
-    t += kAnd + ("sudo cp -rf " + shellQuoted(vendorFolder) + " " + shellQuoted(overridesFolder));
+    t += "sudo mkdir -p " + exec::shellQuoted(overridesFolder);
+    t += kAnd + ("sudo cp -rf " + exec::shellQuoted(vendorFolder) + " " +
+                 exec::shellQuoted(overridesFolder));
     s.source = privilegedSource(t);
     s.diagnostic = s.source;
   }
@@ -117,9 +118,9 @@ std::string restoreBackupCommand(std::string_view backupPath, std::string_view i
   const std::string folder = exec::folderOf(installedPath);
   std::string t = remount ? kRemount : "";
   t += "umask 022";
-  t += kAnd + ("! [ -L " + shellQuoted(backupPath) + " ]");
+  t += kAnd + ("! [ -L " + exec::shellQuoted(backupPath) + " ]");
   t += kAnd + noLinkedFolders(folder);
-  t += kAnd + ("mkdir -p " + shellQuoted(folder));
+  t += kAnd + ("mkdir -p " + exec::shellQuoted(folder));
   t += kAnd + replaceFile(backupPath, installedPath);
   return t;
 }
@@ -128,8 +129,8 @@ std::string removeInstalledCommand(std::string_view installedPath, bool remount)
   const std::string folder = exec::folderOf(installedPath);
   std::string t = remount ? kRemount : "";
   t += noLinkedFolders(folder);
-  t += kAnd + ("rm -f " + shellQuoted(installedPath));
-  t += kAnd + ("{ rmdir " + shellQuoted(folder) + " 2>/dev/null || true; }");
+  t += kAnd + ("rm -f " + exec::shellQuoted(installedPath));
+  t += kAnd + ("{ rmdir " + exec::shellQuoted(folder) + " 2>/dev/null || true; }");
   return t;
 }
 

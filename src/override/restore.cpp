@@ -1,7 +1,8 @@
 #include "override/restore.h"
 
+#include "exec/text.h"
 #include "override/safety_texts.h"
-#include "override/shell_words.h"
+#include "override/sha256.h"
 #include "texts/say.h"
 
 namespace crispen::override {
@@ -9,15 +10,6 @@ namespace crispen::override {
 namespace {
 
 namespace texts = safety_texts;
-
-bool sameHash(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 RestorePlan reporting(RestoreAction action) { return {action, std::nullopt, true}; }
 
@@ -36,7 +28,7 @@ RestorePlan planRestore(const std::optional<InstallRecord>& last, bool manifestD
   if (last->backupPath && !backupReadable) return reporting(RestoreAction::backupMissing);
   const RestoreAction change =
       last->backupPath ? RestoreAction::putBackupBack : RestoreAction::removeInstalledFile;
-  if (!sameHash(*currentSha256, last->installedSha256)) {
+  if (!sameSha256(*currentSha256, last->installedSha256)) {
     return {RestoreAction::changedSince, change, true};
   }
   return {change, change, true};
@@ -114,11 +106,11 @@ std::string recoveryHelpText(const InstallPlan& plan, std::string_view installed
   t += plan.remountSystemVolume ? say(texts::kRecoveryCommandHeadAfterRemount)
                                 : say(texts::kRecoveryCommandHead);
   if (backupPath) {
-    t += "sudo cp " + shellQuoted(*backupPath) + " " + shellQuoted(installedPath);
+    t += "sudo cp " + exec::shellQuoted(*backupPath) + " " + exec::shellQuoted(installedPath);
     t += say(texts::kRecoveryCommandTail);
     t += say(texts::kRecoveryPutBack);
   } else {
-    t += "sudo rm " + shellQuoted(installedPath);
+    t += "sudo rm " + exec::shellQuoted(installedPath);
     t += say(texts::kRecoveryCommandTail);
     t += say(texts::kRecoveryRemove);
   }

@@ -82,4 +82,13 @@ std::string sha256Hex(std::string_view bytes) {
   return out;
 }
 
+bool sameSha256(std::string_view a, std::string_view b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace crispen::override

@@ -10,4 +10,8 @@ namespace crispen::override {
 // Lowercase hexadecimal SHA-256 of `bytes` (64 characters).
 std::string sha256Hex(std::string_view bytes);
 
+// True when two hexadecimal digests are the same regardless of ASCII case;
+// an empty one matches nothing.
+bool sameSha256(std::string_view a, std::string_view b);
+
 }  // namespace crispen::override

@@ -1,9 +1,28 @@
 #include "exec/text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "exec/shell.h"
 
 namespace crispen::exec {
 namespace {
+
+// Whatever the text holds, bash hands it back as it is and runs none of it.
+TEST(Text, ShellQuotedTextStaysData) {
+  EXPECT_EQ(shellQuoted("0'1"), "'0'\\''1'");
+  const std::string marker =
+      std::filesystem::temp_directory_path() / ("crispen-quoted-" + std::to_string(::getpid()));
+  PosixShell shell;
+  for (const std::string& text :
+       std::vector<std::string>{"", "ab'cd", "%d%s\\n\\x41%%", "$(touch " + marker + ")",
+                                "`touch " + marker + "`", "'; touch " + marker + "; '", "a\"b\\"}) {
+    EXPECT_EQ(shell.syncShell("printf '%s' " + shellQuoted(text)).output, text);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
 
 TEST(Text, TrimmedRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   struct Case {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <set>
 
-#include "override/shell_words.h"
 #include "support/core_support.h"
 
 namespace crispen::testkit {
@@ -16,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using exec::PosixShell;
-using override::shellQuoted;
 
 TEST(LogTime, LocalDateAndTimeOnTheTwentyFourHourClock) {
   ::setenv("TZ", "CST-8", 1);
