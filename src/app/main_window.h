@@ -26,8 +26,12 @@ class MainWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Draws the steps banner in the current language.
+  void showStepsBanner();
+
   std::unique_ptr<Ui::MainWindow> ui_;
 };
 
