@@ -17,6 +17,13 @@
 namespace crispen::app {
 namespace {
 
+// What the display picker shows when the registry names no display.
+constexpr const char* kNoDisplay = "没有显示器";
+// The height the window starts at: room for the hints, the note about
+// shared displays and the line after the restart under the resolution
+// fields, so that they come and go without the window growing.
+constexpr int kStartHeight = 780;
+
 // The three steps of the banner above the picture, each its button's word.
 constexpr const char* kBannerSteps[] = {"添加分辨率", "开启HiDPI", "重启生效"};
 // The banner's size in points; drawn at twice that for sharp Retina pixels.
@@ -127,11 +134,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
   ui_->osInfo->setFont(logFont);
 
   showStepsBanner();
+  showWords();
 }
 
 MainWindow::~MainWindow() = default;
 
+QSize MainWindow::sizeHint() const {
+  return QWidget::sizeHint().expandedTo(QSize(0, kStartHeight));
+}
+
 void MainWindow::showStepsBanner() { ui_->backgroupImg->setPixmap(stepsBanner(font())); }
+
+void MainWindow::showWords() {
+  ui_->displayPicker->setPlaceholderText(QString::fromStdString(say(kNoDisplay)));
+}
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -141,11 +157,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // A language switch retitles the window; the banner's words follow it
-  // while the banner is shown (the list's first entry takes it away).
-  if (event->type() == QEvent::WindowTitleChange && !ui_->backgroupImg->pixmap().isNull()) {
-    showStepsBanner();
-  }
+  // A language switch retitles the window; the picker's word for no display
+  // and the banner's words follow it, the banner while it is shown (the
+  // list's first entry takes it away).
+  if (event->type() != QEvent::WindowTitleChange) return;
+  showWords();
+  if (!ui_->backgroupImg->pixmap().isNull()) showStepsBanner();
 }
 
 }  // namespace crispen::app

@@ -312,6 +312,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"（在用）", " (in use)"},
       {"在用的模式：看起来像 ", "The mode in use looks like "},
       {"重启生效", "Restart"},
+      {"没有显示器", "No display"},
       {"序列号 ", "serial "},
       {"显示器 ", "display "},
       {"选择常用分辨率…", "Choose a common resolution…"},
