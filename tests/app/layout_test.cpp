@@ -62,8 +62,8 @@ void answerAs(Harness& h, macsim::Host host, const std::string& overrides) {
     dr = host.displayResolution == macsim::Preference::on ? "1\n" : "0\n";
   }
   h.shell.answerProbe(ioreg({"-lw0"}), host.hostname + "\n", host.productVersion + "\n",
-                      host.productBuildVersion + "\n",
-                      macsim::runCsrutil({"status"}, host).out, dr);
+                      host.productBuildVersion + "\n", macsim::runCsrutil({"status"}, host).out,
+                      dr);
   h.shell.commands[displays::kIntelDisplaysCommand] = {
       0, ioreg({"-a", "-r", "-d", "1", "-c", "IODisplay"})};
   h.shell.commands[displays::kAppleSiliconDisplaysCommand] = {
@@ -79,7 +79,8 @@ void answerAs(Harness& h, macsim::Host host, const std::string& overrides) {
   const auto read = [&](const std::string& macPath) -> std::optional<std::string> {
     for (const char* folder : {macsim::kLibraryOverrides, macsim::kSystemOverrides}) {
       const std::string head = std::string(folder) + "/";
-      if (macPath.rfind(head, 0) == 0) return macsim::readFile(overrides + "/" + macPath.substr(head.size()));
+      if (macPath.rfind(head, 0) == 0)
+        return macsim::readFile(overrides + "/" + macPath.substr(head.size()));
     }
     return std::nullopt;
   };

@@ -116,11 +116,10 @@ TEST(ModePictureOnShippedHosts, NoTextIsDrawnOverAndEveryBoxIsNamed) {
             picture.resize(size);
             picture.setModel(model);
             const PictureLayout layout = picture.currentLayout();
-            const std::string when = fs::path(hostFile).stem().string() + ", " + d.name + ", " +
-                                     std::to_string(shown.size()) + " modes" +
-                                     (inUse ? ", one in use" : "") + ", " +
-                                     std::to_string(size.width()) + "x" +
-                                     std::to_string(size.height());
+            const std::string when =
+                fs::path(hostFile).stem().string() + ", " + d.name + ", " +
+                std::to_string(shown.size()) + " modes" + (inUse ? ", one in use" : "") + ", " +
+                std::to_string(size.width()) + "x" + std::to_string(size.height());
             ASSERT_EQ(layout.nativeKnown, d.native.has_value()) << when;
             if (!layout.nativeKnown) continue;
             expectLegible(layout, QRectF(QPointF(0, 0), QSizeF(size)), when);
