@@ -60,7 +60,33 @@ while (($#)); do
   esac
 done
 
-bash scripts/setup.sh
+# Which simulated Mac, said before the build (minutes on a fresh clone): the
+# host file's own description line.
+if ! $list; then
+  host_file=$host
+  [[ $host_file == */* || $host_file == *.host ]] || host_file=macsim/hosts/$host.host
+  if [[ ! -r $host_file ]]; then
+    echo "run.sh: no simulated Mac \"$host\" (no $host_file); the shipped ones are in macsim/hosts/," >&2
+    echo "  listed by: bash scripts/run.sh --list-hosts" >&2
+    exit 2
+  fi
+  summary=$(sed -n 's/^description[[:space:]]*=[[:space:]]*//p' "$host_file" | head -n 1)
+  echo "Simulated Mac: $(basename "${host_file%.host}")${summary:+ — $summary}"
+  echo "  (another: bash scripts/run.sh --host NAME; the hosts: bash scripts/run.sh --list-hosts)"
+  echo
+fi
+
+# Only what this run starts: the launcher and its stand-ins, the program,
+# crispenctl (on the simulated Mac's PATH) and, offscreen, the window driver;
+# not the tests.
+targets="macsim"
+if ! $list; then
+  targets+=" crispen crispenctl"
+  if $walkthrough || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    targets+=" crispen_drive"
+  fi
+fi
+CRISPEN_TARGETS=$targets bash scripts/setup.sh
 echo
 
 build=$(cd "${CRISPEN_BUILD_DIR:-build}" && pwd -P)
@@ -77,22 +103,20 @@ if $list; then
   exit 0
 fi
 
-# Fails with a pointer to --list-hosts when there is no such host.
-described=$("$macsim" --host "$host" --describe)
+# Fails, saying where, when the host file does not read.
+"$macsim" --host "$host" --describe >/dev/null
 name=$(basename "$host")
 name=${name%.host}
 state=$build/macsim/state/$name
 
-echo "Simulated Mac: $described"
-echo "  (another: bash scripts/run.sh --host NAME; the hosts: bash scripts/run.sh --list-hosts)"
 restart=()
 if $keep; then
   restart=(--keep --mode "$mode")
-  echo "  Its disk (/System, /Library, /tmp) is $state, kept from the previous run: a"
-  echo "  restart. The first external display's chosen mode: $mode."
+  echo "Simulated Mac $name: its disk (/System, /Library, /tmp) is $state,"
+  echo "kept from the previous run: a restart. The first external display's chosen mode: $mode."
 else
-  echo "  Its disk (/System, /Library, /tmp) is $state; each start begins afresh"
-  echo "  (--keep restarts on the disk the previous run left)."
+  echo "Simulated Mac $name: its disk (/System, /Library, /tmp) is $state;"
+  echo "each start begins afresh (--keep restarts on the disk the previous run left)."
 fi
 echo
 
@@ -110,7 +134,7 @@ if $keep; then
   echo "took the override and HiDPI is in use (system_profiler), or where to choose the mode,"
   echo "or that the file is missing or changed and 重新安装 puts it back."
   echo
-  "$macsim" --host "$host" --state "$state" "${restart[@]}" --answer allow -- \
+  "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
     /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --after-restart \
     "shot:$shot"
   echo

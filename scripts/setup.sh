@@ -3,8 +3,9 @@
 # configures and builds it into build/ (or $CRISPEN_BUILD_DIR) with
 # $CRISPEN_BUILD_TYPE (RelWithDebInfo) and $CRISPEN_JOBS parallel jobs (one
 # per processor). Arguments go to cmake; --packages-only as the only
-# argument installs the packages and stops. Used by run.sh, test.sh and
-# bench.sh.
+# argument installs the packages and stops. $CRISPEN_TARGETS (names
+# separated by spaces) builds only those targets and what they need instead
+# of everything. Used by run.sh, test.sh and bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,4 +40,6 @@ fi
 build_type=${CRISPEN_BUILD_TYPE:-RelWithDebInfo}
 build_dir=${CRISPEN_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
-cmake --build "$build_dir" -j"${CRISPEN_JOBS:-$(nproc)}"
+targets=()
+for t in ${CRISPEN_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build_dir" -j"${CRISPEN_JOBS:-$(nproc)}" "${targets[@]}"

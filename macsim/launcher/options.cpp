@@ -146,7 +146,8 @@ std::string usageText(const std::string& hostsDir, const std::string& buildRoot)
          "  --host NAME|FILE      the simulated Mac: a host of " +
          hostsDir +
          " (NAME.host)\n"
-         "                        or a host description file (default: default)\n"
+         "                        or a host description file (default: default, the\n"
+         "                        10.14 Intel Mac; scripts/run.sh starts sequoia)\n"
          "  --state DIR           its state directory (default: " +
          buildRoot +
          "/macsim/state/NAME)\n"

@@ -20,14 +20,24 @@ class MainWindow : public QWidget {
 
   Ui::MainWindow& ui() { return *ui_; }
 
+  // At least the height the window starts at (room for the hints).
+  QSize sizeHint() const override;
+
  signals:
   // The window is on screen and laid out (each time it is shown).
   void shown();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Draws the steps banner in the current language.
+  void showStepsBanner();
+  // The words the window itself shows beside the form's: the display
+  // picker's placeholder.
+  void showWords();
+
   std::unique_ptr<Ui::MainWindow> ui_;
 };
 

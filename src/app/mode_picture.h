@@ -1,11 +1,19 @@
 // A small drawing beside the resolution list: the display's native
 // rectangle to scale and the looks-like rectangle of each listed mode over
-// it, the modes the checks warn about drawn dashed in another colour, and
-// the chip's limit, where known, as an upright line at its looks-like width.
-// For a screen reader it is one image whose description says what it shows.
+// it, the modes the checks warn about drawn dashed in another colour, the
+// mode in use (when known) drawn green, and the chip's limit, where known,
+// as an upright line at its looks-like width. The display's name and size
+// stand above the drawing; each box is labelled in its bottom-right corner
+// where the label touches no other outline, label or the limit line, and
+// the others are listed in a legend beside the drawing, so no text is ever
+// drawn over. For a screen reader it is one image whose description says
+// what it shows.
 #pragma once
 
+#include <QFontMetricsF>
+#include <QRectF>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -19,6 +27,14 @@ namespace crispen::app {
 
 // The picture's accessible name, until the window gives it another one.
 inline constexpr const char* kModePictureAccessibleName = "分辨率示意图";
+
+// The picture's own words: the mark of the mode in use, the legend's last
+// line when it cannot list every mode, and the description's sentence about
+// the mode in use.
+inline constexpr const char* kPictureInUseMark = "（在用）";
+inline constexpr const char* kPictureMoreHead = "另有 ";
+inline constexpr const char* kPictureMoreTail = " 个模式";
+inline constexpr const char* kPictureInUseHead = "在用的模式：看起来像 ";
 
 // One listed mode as the picture shows it.
 struct PictureMode {
@@ -38,7 +54,51 @@ struct ModePictureModel {
   // The modes are the ones just installed (the list itself is empty), not
   // the list's.
   bool installed = false;
+  // The looks-like size of the HiDPI mode the display runs now, when known
+  // (after a restart): marked on the listed mode of that size, or drawn on
+  // its own when the list has none.
+  std::optional<resolutions::Size> inUseLooksLike{};
 };
+
+// Where everything of the picture goes, in the widget's coordinates. Every
+// text has its rectangle; no outline, line or other text crosses one.
+struct PictureLayout {
+  struct Box {
+    resolutions::Size looksLike;
+    QRectF rect;
+    bool warned = false;
+    bool inUse = false;
+    // In its bottom-right corner, when it fits there; else in the legend.
+    std::optional<QRectF> label;
+    QString labelText;
+  };
+  struct LegendLine {
+    QRectF rect;  // the sample line and the text
+    QString text;
+    bool warned = false;
+    bool inUse = false;
+    // The box it stands for; none for the "more" line.
+    std::optional<std::size_t> box;
+  };
+  bool nativeKnown = false;
+  QRectF nativeRect;
+  QRectF caption;  // the display's name and native size, above the drawing
+  QString captionText;
+  std::vector<Box> boxes;  // in drawing order
+  std::optional<double> limitX;
+  QRectF limitLine;  // from the drawing's top to its bottom
+  QRectF limitLabel;
+  QString limitText;
+  std::vector<LegendLine> legend;
+
+  // Every text's rectangle: the caption, the limit's label, the boxes'
+  // labels and the legend's lines.
+  std::vector<QRectF> texts() const;
+};
+
+// The layout of `model` in `area` with text measured by `metrics`.
+PictureLayout layOutPicture(const ModePictureModel& model, const QRectF& area,
+                            const QFontMetricsF& metrics);
 
 // The model for `list` on `display`: each entry that parseMode() accepts,
 // with its looks-like size (half the backing size, rounded down) and
@@ -50,7 +110,8 @@ ModePictureModel pictureModelFor(const std::vector<std::string>& list,
 // What the accessible description reads, in Chinese: the display and its
 // native size (or that it is unknown), the chip's limit where known, then
 // each mode with its looks-like and backing sizes, the warned ones marked
-// (introduced as just installed when they are).
+// (introduced as just installed when they are), then the mode in use when
+// it is known.
 std::string pictureDescription(const ModePictureModel& model);
 
 class ModePicture : public QWidget {
@@ -66,6 +127,9 @@ class ModePicture : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  // The layout at the widget's present size and font.
+  PictureLayout currentLayout() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

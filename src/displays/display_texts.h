@@ -11,6 +11,11 @@ inline constexpr const char* kLabelSeparator = " — ";
 inline constexpr const char* kIdSeparator = ":";
 inline constexpr const char* kSizeSeparator = "×";
 inline constexpr const char* kBuiltInMark = "（内建）";
+// What tells two units of one model apart in their entries: the serial the
+// registry reports, else the unit's number among them ("显示器 1/2").
+inline constexpr const char* kSerialMark = "序列号 ";
+inline constexpr const char* kUnitMark = "显示器 ";
+inline constexpr const char* kUnitOf = "/";
 
 // Activity-log line for displays that share one override file.
 inline constexpr const char* kSharedOverrideLabel = "共用配置文件：";

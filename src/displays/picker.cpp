@@ -1,5 +1,7 @@
 #include "displays/picker.h"
 
+#include <algorithm>
+
 #include "displays/display_texts.h"
 #include "texts/say.h"
 
@@ -24,6 +26,37 @@ std::string pickerLabel(const Display& display) {
   }
   if (display.builtIn) label += say(kBuiltInMark);
   return label;
+}
+
+std::vector<std::string> pickerLabels(const std::vector<Display>& displays) {
+  std::vector<std::string> labels;
+  labels.reserve(displays.size());
+  for (const Display& d : displays) labels.push_back(pickerLabel(d));
+  const std::vector<std::string> plain = labels;
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    std::vector<std::size_t> same;
+    for (std::size_t j = 0; j < displays.size(); ++j) {
+      if (plain[j] == plain[i]) same.push_back(j);
+    }
+    if (same.size() < 2) continue;
+    // The serials tell the units apart only when each of them has one and
+    // no two are alike.
+    bool serials = true;
+    for (std::size_t a = 0; a < same.size() && serials; ++a) {
+      serials = !displays[same[a]].serial.empty();
+      for (std::size_t b = 0; b < a && serials; ++b) {
+        serials = displays[same[a]].serial != displays[same[b]].serial;
+      }
+    }
+    if (serials) {
+      labels[i] = plain[i] + kLabelSeparator + say(kSerialMark) + displays[i].serial;
+    } else {
+      const auto at = std::size_t(std::find(same.begin(), same.end(), i) - same.begin());
+      labels[i] = plain[i] + kLabelSeparator + say(kUnitMark) + std::to_string(at + 1) + kUnitOf +
+                  std::to_string(same.size());
+    }
+  }
+  return labels;
 }
 
 std::string sharedOverrideNote(const std::vector<Display>& displays) {

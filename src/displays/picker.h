@@ -15,6 +15,13 @@ namespace crispen::displays {
 // IDs in lowercase hex without leading zeros.
 std::string pickerLabel(const Display& display);
 
+// The picker's entries for `displays`, in order: pickerLabel() of each,
+// except where two entries would read the same (two units of one model):
+// those get kLabelSeparator and kSerialMark with the unit's serial when the
+// serials tell them apart, else kUnitMark with the unit's number among them
+// and their count ("显示器 1/2"). Entries that are unique stay as they are.
+std::vector<std::string> pickerLabels(const std::vector<Display>& displays);
+
 // Empty when no two displays have both the same vendor and the same product
 // ID. Otherwise one activity-log line per such group, in the order the
 // groups first appear:

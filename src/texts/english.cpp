@@ -40,10 +40,10 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"请用 --mode 或 --looks-like 添加至少一个分辨率",
        "Add at least one resolution with --mode or --looks-like"},
       {"：", ": "},
-      {"没有与“", "No display matches “"},
-      {"”匹配的显示器。现有的显示器：\n", "”. The displays are:\n"},
+      {"没有与“", "No display matches \""},
+      {"”匹配的显示器。现有的显示器：\n", "\". The displays are:\n"},
       {"”匹配多台显示器，请用序号选择：\n",
-       "” matches more than one display; choose one by its number:\n"},
+       "\" matches more than one display; choose one by its number:\n"},
       {"（没有显示器）\n", "(no displays)\n"},
       {"\n如仍要安装，请加上 --force", "\nTo install it anyway, add --force"},
       {"警告：", "Warning: "},
@@ -131,18 +131,19 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "点击“开启HiDPI”，按提示输入管理员密码。\n4. 重启电脑后，在显示器设置中选择新的 HiDPI "
        "分辨率。",
        "How to use:\n\n1. Make sure DisplayResolution is on (green on the left); on macOS 11 and "
-       "later SIP can stay on.\n2. Under “Display”, choose the display for HiDPI, pick a common "
-       "resolution or enter a width and height, and click “Add”. Add as many as you like.\n3. "
-       "Click “Turn On HiDPI” and enter your administrator password when asked.\n4. Restart your "
+       "later SIP can stay on.\n2. Under \"Display\", choose the display for HiDPI, pick a common "
+       "resolution or enter a width and height, and click \"Add\". Add as many as you like.\n3. "
+       "Click \"Turn On HiDPI\" and enter your administrator password when asked.\n4. Restart your "
        "Mac, then choose the new HiDPI resolution in Displays settings."},
       {"使用步骤：\n\n1. 在“显示器”中选择要开启 HiDPI 的显示器；Apple 芯片的 Mac 无需关闭 "
        "SIP，也无需开启 DisplayResolution。\n2. 选择常用分辨率或输入宽度和高度（例如 3840 和 "
        "2160），点击“添加分辨率”，可添加多个。\n3. 点击“开启HiDPI”，按提示输入管理员密码。\n4. "
        "重启电脑后，在显示器设置中选择新的 HiDPI 分辨率。",
-       "How to use:\n\n1. Under “Display”, choose the display for HiDPI; on a Mac with Apple "
+       "How to use:\n\n1. Under \"Display\", choose the display for HiDPI; on a Mac with Apple "
        "silicon SIP can stay on and DisplayResolution is not needed.\n2. Pick a common resolution "
-       "or enter a width and height (for example 3840 and 2160) and click “Add”. Add as many as "
-       "you like.\n3. Click “Turn On HiDPI” and enter your administrator password when asked.\n4. "
+       "or enter a width and height (for example 3840 and 2160) and click \"Add\". Add as many as "
+       "you like.\n3. Click \"Turn On HiDPI\" and enter your administrator password when "
+       "asked.\n4. "
        "Restart your Mac, then choose the new HiDPI resolution in Displays settings."},
       {"SIP未关闭，请关闭后重试", "System Integrity Protection is on. Turn it off and try again"},
       {"DisplayResolution 未开启，请开启后重试",
@@ -238,7 +239,8 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"如果重启后显示器黑屏，可以这样恢复：\n\n",
        "If the display stays black after a restart, undo the change like this:\n\n"},
       {" 1. 关机后长按电源键，看到“选项”后进入恢复模式(或选择磁盘时按住shift键进安全模式)\n\n",
-       " 1. Shut down, then press and hold the power button until you see “Options” to start up in "
+       " 1. Shut down, then press and hold the power button until you see \"Options\" to start up "
+       "in "
        "Recovery (or hold Shift when you choose the disk, for safe mode)\n\n"},
       {" 1. 开机时按住command+R键进恢复模式(或按住shift键进安全模式)\n\n",
        " 1. Hold Command-R while your Mac starts up to enter Recovery (or hold Shift for safe "
@@ -262,7 +264,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {" 不同，这个模式可能不会出现，或者画面会被拉伸。",
        "). This mode may not appear, or the picture may be stretched."},
       {" 的宽或高是奇数：这里填的是实际像素，应为“看起来像”尺寸的两倍，在",
-       " has an odd width or height. These are real pixels, twice the “looks like” size; on "},
+       " has an odd width or height. These are real pixels, twice the \"looks like\" size; on "},
       {"上可能无法作为 HiDPI 模式使用。", " it may not work as a HiDPI mode."},
       {" 看起来像 ", " looks like "},
       {"，比", ", larger than "},
@@ -306,6 +308,13 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"刚安装的模式：", "Modes just installed: "},
       {"另有 ", ""},
       {" 条提示未显示", " more hints not shown"},
+      {" 个模式", " more modes"},
+      {"（在用）", " (in use)"},
+      {"在用的模式：看起来像 ", "The mode in use looks like "},
+      {"重启生效", "Restart"},
+      {"没有显示器", "No display"},
+      {"序列号 ", "serial "},
+      {"显示器 ", "display "},
       {"选择常用分辨率…", "Choose a common resolution…"},
       {"（超出本机芯片上限）", " (past this Mac's chip limit)"},
       {"请输入完整的分辨率", "Enter both the width and the height"},
@@ -314,7 +323,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {" 已存在", " is already in the list"},
       {"不存在列表内", "not in the list"},
       {"|              请输入转换后的分辨率             | \n",
-       "|         Resolutions to turn on          | \n"},
+       "|     Resolutions to turn on     | \n"},
       {"            @： ", "            @: "},
       {"结束,如果添加完毕，你现在可以进行下一步了✌️",
        "Done. When you have added them all, you can go on to the next step✌️"},
@@ -376,9 +385,10 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "effect after a restart.\n\n  --display <display>    number (see displays), vendor "
        "ID:product ID (hexadecimal) or part of the name (any case)\n  --mode <WxH>           a "
        "resolution to add (real pixels, for example 3840x2160); may be repeated\n  --looks-like "
-       "<WxH>     add by “looks like” size: 1920x1080 adds 3840x2160; may be repeated\n  --dry-run "
+       "<WxH>     add by \"looks like\" size: 1920x1080 adds 3840x2160; may be repeated\n  "
+       "--dry-run "
        "             only show the override file and the script, change nothing\n  --yes           "
-       "       install without asking\n  --force                install “looks like” sizes past "
+       "       install without asking\n  --force                install \"looks like\" sizes past "
        "this Mac's chip limit for HiDPI\n  --verbose              write diagnostics to standard "
        "error\n"},
       {"用法：crispenctl restore --display <显示器> [--yes] "
@@ -427,7 +437,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "分辨率。",
        "How to use:\n\n1. Make sure SIP is off and DisplayResolution is on (green on the "
        "left).\n2. Enter the width and height you want (for example 1920 and 1080) and click "
-       "“Add”. Add as many as you like.\n3. Click “Turn On HiDPI” and enter your administrator "
+       "\"Add\". Add as many as you like.\n3. Click \"Turn On HiDPI\" and enter your administrator "
        "password when asked.\n4. Restart your Mac, then choose the new HiDPI resolution in "
        "Displays settings."},
       {"用法：crispenctl reinstall --display <显示器> [--yes] "
@@ -453,8 +463,9 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"配置文件已安装：", "The override file is installed: "},
       {"在“系统设置”→“显示器”中点击“高级…”，打开“以列表形式显示分辨率”，再打开“显示所有分辨率”，选"
        "择 HiDPI 分辨率（刚安装的，先重启）。",
-       "in System Settings > Displays, click Advanced…, turn on “Show resolutions as list” and "
-       "“Show all resolutions”, then choose a HiDPI resolution (restart first after an install)."},
+       "in System Settings > Displays, click Advanced…, turn on \"Show resolutions as list\" and "
+       "\"Show all resolutions\", then choose a HiDPI resolution (restart first after an "
+       "install)."},
       {"在“系统偏好设置”→“显示器”中按住 Option 键点击“缩放”，选择 HiDPI "
        "分辨率（刚安装的，先重启）。",
        "in System Preferences > Displays, Option-click Scaled and choose a HiDPI resolution "
@@ -466,7 +477,8 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "The override file has been changed and is not the one installed: "},
       {"配置文件已损坏，系统不会据此提供 HiDPI 分辨率：",
        "The override file is damaged, so macOS offers no HiDPI resolutions from it: "},
-      {"点击“重新安装”放回安装时的文件。", "click “Reinstall” to put back the file as installed."},
+      {"点击“重新安装”放回安装时的文件。",
+       "click \"Reinstall\" to put back the file as installed."},
       {"请重新添加分辨率并开启 HiDPI。", "add the resolutions again and turn on HiDPI."},
       {"无法读取这台显示器的配置文件：", "Cannot read this display's override file: "},
       {"未能读取当前的显示模式（system_profiler 没有及时回应）。",

@@ -113,31 +113,40 @@ int pixelsOf(const QImage& image, QRgb color) {
 }
 
 TEST(ModePicture, TheChipLimitIsAnUprightLineWithItsLabelAndNamedInTheDescription) {
-  const QRgb limitColor = qRgb(0xA8, 0x1C, 0x3C);
+  // A fact about the Mac, drawn in the native outline's grey.
+  const QRgb limitColor = qRgb(0x5A, 0x63, 0x70);
   ModePictureModel model{"LG 4K", r::Size{3840, 2160}, {{{2560, 1440}, "5120x2880", false}}};
-  EXPECT_EQ(pixelsOf(rendered(model), limitColor), 0);
+  ModePicture picture;
+  picture.resize(picture.sizeHint());
+  picture.setModel(model);
+  EXPECT_FALSE(picture.currentLayout().limitX);
 
   model.limitLooksLikeWidth = 3072;
+  picture.setModel(model);
+  const PictureLayout layout = picture.currentLayout();
+  ASSERT_TRUE(layout.limitX);
   const QImage image = rendered(model);
-  // A line the picture's height tall, in the column 3072/3840 of the way in.
+  // A line the drawing's height tall, in the column 3072/3840 of the way in.
   std::vector<int> columns(image.width(), 0);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) columns[x] += image.pixel(x, y) == limitColor;
   const int line = int(std::max_element(columns.begin(), columns.end()) - columns.begin());
   EXPECT_GT(columns[line], image.height() / 3);
-  const double nativeWidth = std::min(208.0, 128.0 * 16 / 9);  // the scaled native width
-  const double expected = (image.width() - nativeWidth) / 2 + nativeWidth * 3072 / 3840;
-  EXPECT_NEAR(line, expected, 3);
-  // The label's glyphs add ink off the line.
-  EXPECT_GT(pixelsOf(image, limitColor) - columns[line], 10);
+  const QRectF native = layout.nativeRect;
+  EXPECT_NEAR(line, native.left() + (native.width() + 1) * 3072 / 3840, 3);
+  EXPECT_NEAR(*layout.limitX, line, 1.5);
+  // Its label stands above the drawing, clear of the line.
+  EXPECT_LE(layout.limitLabel.bottom(), native.top());
+  EXPECT_FALSE(layout.limitLabel.intersects(layout.limitLine));
+  EXPECT_EQ(layout.limitText.toStdString(), "芯片上限 3072");
 
-  ModePicture picture;
-  picture.setModel(model);
   EXPECT_THAT(description(picture), HasSubstr("本机芯片的HiDPI上限为看起来像 3072 像素宽。"));
 
   // Past everything shown: no line, the description still says it.
   model.limitLooksLikeWidth = 5000;
-  EXPECT_EQ(pixelsOf(rendered(model), limitColor), 0);
+  picture.setModel(model);
+  EXPECT_FALSE(picture.currentLayout().limitX);
+  EXPECT_THAT(description(picture), HasSubstr("看起来像 5000 像素宽"));
 }
 
 TEST(ModePicture, TenThousandModesAreAllInTheModelAndPainted) {

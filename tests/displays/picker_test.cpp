@@ -29,6 +29,26 @@ TEST(PickerLabel, NameIdsSizeAndBuiltInMark) {
   for (const auto& [d, label] : cases) EXPECT_EQ(pickerLabel(d), label);
 }
 
+TEST(PickerLabels, TwoUnitsOfOneModelAreToldApartAndEveryOtherEntryStays) {
+  const Display dell = display("DELL U2312HM", 0x10ac, 0x4073, Size{1920, 1080});
+  Display dellA = dell, dellB = dell;
+  dellA.serial = "16843009";
+  dellB.serial = "33686018";
+  const Display aoc = display("AOC 2360", 0x5e3, 0x2360, Size{1920, 1080});
+  const std::string d = "DELL U2312HM — 10ac:4073 — 1920×1080";
+  const std::string a = "AOC 2360 — 5e3:2360 — 1920×1080";
+  const std::vector<std::pair<std::vector<Display>, std::vector<std::string>>> cases = {
+      {{}, {}},
+      {{dellA}, {d}},
+      {{dellA, aoc}, {d, a}},
+      {{dellA, dellB}, {d + " — 序列号 16843009", d + " — 序列号 33686018"}},
+      // No serials, or the same one: their place among them.
+      {{dell, aoc, dell}, {d + " — 显示器 1/2", a, d + " — 显示器 2/2"}},
+      {{dellA, dellA, dellB}, {d + " — 显示器 1/3", d + " — 显示器 2/3", d + " — 显示器 3/3"}},
+  };
+  for (const auto& [displays, labels] : cases) EXPECT_EQ(pickerLabels(displays), labels);
+}
+
 TEST(SharedOverrideNote, OneLinePerGroupOfDisplaysWithTheSameIds) {
   const Display dellA = display("DELL U2723QE", 0x10ac, 0x41f1);
   const Display dellB = display("DELL U2723QE", 0x10ac, 0x41f1);

@@ -114,6 +114,15 @@ struct Driver {
     }
     return nullptr;
   }
+  // " in " and what a person reads beside a control: the text of the
+  // label that is its buddy, in the window's language (the accessible names
+  // stay Chinese); nothing for a control without one.
+  std::string shownName(QWidget* control) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+      if (label->buddy() == control && !label->text().isEmpty()) return " in " + s(label->text());
+    }
+    return {};
+  }
   static std::string textOf(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return s(e->text());
     if (auto* l = qobject_cast<QLabel*>(w)) return s(l->text());
@@ -228,7 +237,7 @@ struct Driver {
       if (json) {
         emitJson({{"event", "choose"}, {"list", q(name)}, {"entry", c->itemText(index)}});
       } else {
-        say("- choose \"" + s(c->itemText(index)) + "\" in " + name);
+        say("- choose \"" + s(c->itemText(index)) + "\"" + shownName(c));
       }
       c->setCurrentIndex(index);
       emit c->activated(index);

@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>  // mkdtemp on macOS; stdlib.h on glibc
 
 #include <algorithm>
 #include <filesystem>

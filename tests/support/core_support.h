@@ -97,7 +97,9 @@ class FileSizeLimit {
 
  private:
   rlimit previous_{};
-  sighandler_t previousHandler_;
+  // The previous disposition, as signal() returns it (sighandler_t is
+  // glibc's own name for this type; macOS calls it sig_t).
+  void (*previousHandler_)(int);
 };
 
 // One entry of tests/fixtures/edid/manifest.json.
