@@ -18,11 +18,12 @@ const std::vector<std::string> kEtcFiles = {"ld.so.cache",   "ld.so.conf",   "ld
                                             "nsswitch.conf", "alternatives", "hosts"};
 
 const std::vector<std::pair<std::string, std::string>> kStandIns = {
-    {"ioreg", "/usr/sbin/ioreg"},      {"csrutil", "/usr/bin/csrutil"},
-    {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
-    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
-    {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
-    {"sw_vers", "/usr/bin/sw_vers"},   {"system_profiler", "/usr/sbin/system_profiler"}};
+    {"ioreg", "/usr/sbin/ioreg"},       {"csrutil", "/usr/bin/csrutil"},
+    {"defaults", "/usr/bin/defaults"},  {"osascript", "/usr/bin/osascript"},
+    {"sudo", "/usr/bin/sudo"},          {"mount", "/usr/sbin/mount"},
+    {"sysctl", "/usr/sbin/sysctl"},     {"uname", "/usr/bin/uname"},
+    {"sw_vers", "/usr/bin/sw_vers"},    {"system_profiler", "/usr/sbin/system_profiler"},
+    {"launchctl", "/usr/bin/launchctl"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   if (in.programAsUser) return kProgramHome;
@@ -83,6 +84,8 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     }
   }
   add({"--dir", "/var", "--bind", in.state + "/var/log", "/var/log"});
+  // launchctl's loaded agents: the folder every user may write, as /tmp.
+  add({"--perms", "0755", "--dir", "/var/db", "--bind", in.state + kLaunchdState, kLaunchdFolder});
   if (in.fontconfigCache) add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   add({"--ro-bind", in.buildRoot, kBuildMountPoint});
 
@@ -140,6 +143,8 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     add({"/bin/sh", "-c", "cat /dev/zero > /tmp/.macsim-filler 2>/dev/null; exec \"$@\"",
          "macsim"});
   }
+  // The user's login agents start before the command, as at a login.
+  if (in.loginAgents) add({"/usr/bin/launchctl", "macsim-login"});
   a.insert(a.end(), in.command.begin(), in.command.end());
   return a;
 }

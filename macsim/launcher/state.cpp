@@ -211,6 +211,11 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
     return std::string("cannot write into " + state.string());
   }
   fs::permissions(state / "tmp", fs::perms::all | fs::perms::sticky_bit, ec);
+  // A start stops every process: no login agent is loaded yet.
+  fs::remove_all(state / "var/db/launchd", ec);
+  fs::create_directories(state / "var/db/launchd", ec);
+  if (ec) return std::string("cannot create " + (state / "var/db/launchd").string());
+  fs::permissions(state / "var/db/launchd", fs::perms::all | fs::perms::sticky_bit, ec);
 
   // Each launch boots the host: its system files and description come from
   // the host file again, its preferences and /tmp stay (with --keep).
