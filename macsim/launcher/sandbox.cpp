@@ -18,12 +18,11 @@ const std::vector<std::string> kEtcFiles = {"ld.so.cache",   "ld.so.conf",   "ld
                                             "nsswitch.conf", "alternatives", "hosts"};
 
 const std::vector<std::pair<std::string, std::string>> kStandIns = {
-    {"ioreg", "/usr/sbin/ioreg"},       {"csrutil", "/usr/bin/csrutil"},
-    {"defaults", "/usr/bin/defaults"},  {"osascript", "/usr/bin/osascript"},
-    {"sudo", "/usr/bin/sudo"},          {"mount", "/usr/sbin/mount"},
-    {"sysctl", "/usr/sbin/sysctl"},     {"uname", "/usr/bin/uname"},
-    {"sw_vers", "/usr/bin/sw_vers"},    {"system_profiler", "/usr/sbin/system_profiler"},
-    {"launchctl", "/usr/bin/launchctl"}};
+    {"ioreg", "/usr/sbin/ioreg"},      {"csrutil", "/usr/bin/csrutil"},
+    {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
+    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
+    {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
+    {"sw_vers", "/usr/bin/sw_vers"},   {"system_profiler", "/usr/sbin/system_profiler"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   if (in.programAsUser) return kProgramHome;
@@ -56,6 +55,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   if (in.usrLocalSbin) add({"--tmpfs", "/usr/local/sbin"});
   for (const std::string& p : in.hostTools) add({"--ro-bind", p, p});
   for (const auto& [binary, at] : kStandIns) add({"--ro-bind", in.toolsDir + "/" + binary, at});
+  add({"--ro-bind", in.toolsDir + "/launchctl", kLaunchctlPath});
   if (in.programAsUser) add({"--ro-bind", in.toolsDir + "/macsim-session", kSessionPath});
   add({"--remount-ro", "/usr/bin", "--remount-ro", "/usr/sbin"});
   for (const std::string& l : in.usrLinks) {
@@ -144,7 +144,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
          "macsim"});
   }
   // The user's login agents start before the command, as at a login.
-  if (in.loginAgents) add({"/usr/bin/launchctl", "macsim-login"});
+  if (in.loginAgents) add({kLaunchctlPath, "macsim-login"});
   a.insert(a.end(), in.command.begin(), in.command.end());
   return a;
 }

@@ -77,6 +77,9 @@ std::string sandboxHome(const SandboxInputs& in);
 // How big the full /tmp is: room for nothing once filled.
 inline constexpr const char* kFullTmpBytes = "65536";
 
+// The login agents' stand-in; /bin/launchctl, where a Mac has it, is the
+// same file (/bin is /usr/bin).
+inline constexpr const char* kLaunchctlPath = "/usr/bin/launchctl";
 // launchctl's record of the loaded agents: the state directory's folder
 // (emptied at every start) and where the private root shows it.
 inline constexpr const char* kLaunchdState = "/var/db/launchd";

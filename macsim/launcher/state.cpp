@@ -5,6 +5,7 @@
 
 #include "admin_broker.h"
 #include "authorization.h"
+#include "sandbox.h"
 #include "window_server.h"
 
 namespace macsim {
@@ -212,10 +213,11 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
   }
   fs::permissions(state / "tmp", fs::perms::all | fs::perms::sticky_bit, ec);
   // A start stops every process: no login agent is loaded yet.
-  fs::remove_all(state / "var/db/launchd", ec);
-  fs::create_directories(state / "var/db/launchd", ec);
-  if (ec) return std::string("cannot create " + (state / "var/db/launchd").string());
-  fs::permissions(state / "var/db/launchd", fs::perms::all | fs::perms::sticky_bit, ec);
+  const fs::path launchd = state / fs::path(kLaunchdState).relative_path();
+  fs::remove_all(launchd, ec);
+  fs::create_directories(launchd, ec);
+  if (ec) return std::string("cannot create " + launchd.string() + ": " + ec.message());
+  fs::permissions(launchd, fs::perms::all | fs::perms::sticky_bit, ec);
 
   // Each launch boots the host: its system files and description come from
   // the host file again, its preferences and /tmp stay (with --keep).
