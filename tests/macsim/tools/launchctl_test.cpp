@@ -124,6 +124,47 @@ TEST(Launchctl, AKeptStartLogsInAgainAFreshOneKnowsNoAgent) {
             "Could not find service \"test.agent\" in domain for user gui: 501\nprint=113\n");
 }
 
+// Runs a script with the login agent's switch as $1 and, as $2, a stand-in
+// for crispenctl that notes each start of the agent in /tmp/agent.txt.
+std::string switchOnMac(const SimulatedMac& mac, const std::string& script,
+                        const std::vector<std::string>& launcherArgs = {}) {
+  const fs::path fake = mac.work() / "crispenctl";
+  std::ofstream(fake) << "#!/bin/sh\necho \"agent $*\" >> /tmp/agent.txt\nexec sleep 600\n";
+  fs::permissions(fake, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return mac
+      .launch(launcherArgs,
+              {"/bin/sh", "-c", "exec 2>&1\nS=$1; C=$HOME/crispenctl; cp \"$2\" $C\n" + script,
+               "sh", KEEP_SWITCH, fake.string()})
+      .output;
+}
+
+TEST(Launchctl, TheLoginAgentSwitchedOnAndOffThroughIt) {
+  SimulatedMac mac("program-user = standard\nauthorization = allow\n");
+  const std::string wait =
+      "i=0; while [ $i -lt 100 ] && ! [ -s /tmp/agent.txt ]; do sleep 0.1; i=$((i+1)); done\n";
+  EXPECT_EQ(switchOnMac(
+                mac, "$S status $C\n$S on $C; echo on=$?\n" + wait +
+                         "cat /tmp/agent.txt\n$S status $C\n$S on $C; echo again=$?\n"
+                         "stat -c %a $HOME/Library/LaunchAgents/app.crispen.Crispen.keep.plist\n"),
+            "loaded=0 list=missing on=0\n已关闭：不会自动恢复显示模式\n"
+            "已开启：唤醒或重新连接后自动恢复保留的显示模式\non=0\n"
+            "agent keep --agent\n"
+            "loaded=1 list=ours on=1\n已开启：唤醒或重新连接后自动恢复保留的显示模式\n"
+            "已开启：唤醒或重新连接后自动恢复保留的显示模式\nagain=0\n644\n");
+  // The next login starts it again; off leaves no agent and no list.
+  const std::string off =
+      "pid=$(launchctl print gui/501/app.crispen.Crispen.keep | sed -n 's/.*pid = //p')\n"
+      "$S off $C; echo off=$?\nkill -0 $pid 2>/dev/null || echo stopped\n"
+      "ls $HOME/Library/LaunchAgents\n$S status $C\n";
+  EXPECT_EQ(switchOnMac(mac, wait + "cat /tmp/agent.txt\n" + off, {"--keep"}),
+            "agent keep --agent\nagent keep --agent\n"
+            "已关闭：不再自动恢复显示模式\noff=0\nstopped\n"
+            "loaded=0 list=missing on=0\n已关闭：不会自动恢复显示模式\n");
+  EXPECT_EQ(switchOnMac(mac, "sleep 0.3; cat /tmp/agent.txt; $S off $C; echo off=$?\n", {"--keep"}),
+            "agent keep --agent\nagent keep --agent\n已关闭：不再自动恢复显示模式\noff=0\n");
+}
+
 TEST(Launchctl, TheLauncherRunsTheLoginOnlyWhenTheUserHasAgents) {
   macsim::SandboxInputs in;
   in.state = "/work/state/default";
