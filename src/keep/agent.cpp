@@ -24,6 +24,9 @@ void ModeKeeper::start(const std::vector<OnlineDisplay>& online) {
     Tracked& t = displays_[d.id];
     t.online = true;
     t.modeId = d.currentModeId;
+    t.vendor = d.vendor;
+    t.product = d.product;
+    t.serial = d.serial;
   }
 }
 
@@ -72,6 +75,9 @@ ModeKeeper::Decision ModeKeeper::decide(const std::vector<OnlineDisplay>& listin
     const OnlineDisplay* d = findDisplay(listing, id);
     if (d == nullptr) continue;  // gone again: its next return decides
     t.modeId = d->currentModeId;
+    t.vendor = d->vendor;
+    t.product = d->product;
+    t.serial = d->serial;
     const KeptMode* k = keptFor(kept, *d);
     if (k == nullptr) continue;
     const displays::DisplayMode* current = d->current();
@@ -118,6 +124,9 @@ std::vector<AgentAction> ModeKeeper::listingFailed(const std::string& message, T
     if (!t.waiting || t.switching || t.due > now) continue;
     AgentAction action;
     action.displayId = id;
+    action.vendor = t.vendor;
+    action.product = t.product;
+    action.serial = t.serial;
     action.message = message;
     out.push_back(failedTry(t, std::move(action), now));
   }

@@ -101,6 +101,11 @@ class ModeKeeper {
 
  private:
   struct Tracked {
+    // Its numbers, once a listing showed it (for the log of a listing that
+    // failed).
+    std::uint32_t vendor = 0;
+    std::uint32_t product = 0;
+    std::uint32_t serial = 0;
     bool online = false;
     std::optional<std::uint64_t> modeId;  // the mode it runs, as last heard
     // The mode it ran when it left (or when it was added again without

@@ -1,9 +1,13 @@
 #include "keep/kept_modes.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "keep/keep_texts.h"
+#include "texts/say.h"
 
 namespace crispen::keep {
 namespace {
@@ -110,6 +114,25 @@ std::string keptModesText(const std::vector<KeptMode>& kept) {
   }
   const json top = {{"version", kKeptModesVersion}, {"displays", std::move(list)}};
   return top.dump(2) + "\n";
+}
+
+std::string keptModesProblem(const KeptModes& kept, const std::string& path) {
+  switch (kept.state) {
+    case KeptModes::State::read:
+    case KeptModes::State::missing:
+      break;
+    case KeptModes::State::damaged:
+      return std::string(say(texts::kKeptDamaged)) + path;
+    case KeptModes::State::unreadable:
+      return std::string(say(texts::kKeptUnreadable)) + path + say("：") + ::strerror(kept.error);
+  }
+  return {};
+}
+
+std::string keepWriteText(const KeepWrite& write) {
+  if (write.error != 0) return std::string(say(texts::kKeptWriteFailed)) + ::strerror(write.error);
+  if (write.setAside) return std::string(say(texts::kKeptSetAside)) + *write.setAside;
+  return {};
 }
 
 KeptModesStore::KeptModesStore(exec::Disk& disk, std::string path)

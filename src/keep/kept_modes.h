@@ -82,6 +82,13 @@ struct KeepWrite {
   std::optional<std::string> setAside;
 };
 
+// What the front ends say about keep.json, in the user's language
+// (keep/keep_texts.h): after load(), why nothing is kept (empty when the
+// file read or is missing); after keep(), why the mode was not recorded or
+// where a damaged file went (empty when it was simply written).
+std::string keptModesProblem(const KeptModes& kept, const std::string& path);
+std::string keepWriteText(const KeepWrite& write);
+
 class KeptModesStore {
  public:
   // `path`: keep.json (its folder is made on the first write).

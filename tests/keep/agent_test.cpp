@@ -347,6 +347,17 @@ TEST(Agent, TheLoopEndsWhenStoppedWhenTheWatchFailsAndWhenListingKeepsFailing) {
     EXPECT_EQ(entries[2],
               "display 0000:0000:0 (id 69733382): mode unknown -> kept mode unknown: failed (try 3 "
               "of 3), left as it is: no answer");
+    // Once listed, a display is named by its numbers when a listing fails.
+    entries.clear();
+    TestSteadyClock later;
+    ScriptedWindowServer listed(later, {dell()});
+    listed.script = {{0, {Kind::removed, kDellId, 0}, {}, [&] { listed.failLists = true; }},
+                     added(100, kNative.id)};
+    runAgent(listed, kept, later, log, stop);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0],
+              "display 10ac:4048:808464432 (id 69733382): mode unknown -> kept mode unknown: "
+              "failed (try 1 of 3), will try again: no answer");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include "support/core_support.h"
@@ -163,6 +164,14 @@ TEST_F(KeptModesStoreTest, ADamagedFileKeepsNothingAndIsSetAsideByteForByte) {
   EXPECT_EQ(readFile(path() + ".damaged"), damaged);
   EXPECT_EQ(readFile(path() + ".damaged-2"), "garbage");
   EXPECT_EQ(store().load().entries, std::vector<KeptMode>{kLg});
+
+  // What the front ends say.
+  writeFile(path(), "garbage");
+  EXPECT_EQ(keptModesProblem(store().load(), path()),
+            "保留的显示模式记录已损坏，没有可恢复的模式：" + path());
+  EXPECT_EQ(keepWriteText(store().keep(kLg)), "损坏的记录已原样另存为 " + path() + ".damaged-3");
+  EXPECT_EQ(keptModesProblem(store().load(), path()), "");
+  EXPECT_EQ(keepWriteText(store().keep(kLg)), "");
 }
 
 // Fails the writes of paths that end in `failing`.
@@ -184,6 +193,8 @@ TEST_F(KeptModesStoreTest, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
   KeptModes loaded = store().load();
   EXPECT_EQ(loaded.state, KeptModes::State::unreadable);
   EXPECT_EQ(loaded.error, EISDIR);
+  EXPECT_EQ(keptModesProblem(loaded, path()),
+            "无法读取保留的显示模式记录：" + path() + "：" + ::strerror(EISDIR));
   EXPECT_EQ(store().keep(kDell).error, EISDIR);
   EXPECT_EQ(disk.kindOf(path()), exec::EntryKind::folder);
   ASSERT_EQ(disk.removeAll(path()), 0);
@@ -192,7 +203,9 @@ TEST_F(KeptModesStoreTest, WhatCannotBeReadOrWrittenIsLeftAsItWas) {
   ASSERT_EQ(store().keep(kDell).error, 0);
   FullDisk full;
   full.failing = "keep.json";
-  EXPECT_EQ(KeptModesStore(full, path()).keep(kLg).error, ENOSPC);
+  const KeepWrite failed = KeptModesStore(full, path()).keep(kLg);
+  EXPECT_EQ(failed.error, ENOSPC);
+  EXPECT_EQ(keepWriteText(failed), std::string("未能记下保留的显示模式：") + ::strerror(ENOSPC));
   EXPECT_EQ(readFile(path()), keptModesText({kDell}));
 
   // A damaged file whose copy cannot be made is not replaced.
