@@ -48,12 +48,14 @@ OnlineDisplay lg() {
 
 const KeptMode kKept = keptModeOf(dell(), kHidpi);
 
-Step removed(long long at, std::uint64_t id = kDellId) { return {at, {Kind::removed, id, 0}}; }
+Step removed(long long at, std::uint64_t id = kDellId) {
+  return {at, {Kind::removed, id, 0}, std::nullopt, nullptr};
+}
 Step added(long long at, std::uint64_t backIn, std::uint64_t id = kDellId) {
-  return {at, {Kind::added, id, 0}, backIn};
+  return {at, {Kind::added, id, 0}, backIn, nullptr};
 }
 Step mode(long long at, std::uint64_t modeId, std::uint64_t id = kDellId) {
-  return {at, {Kind::modeChanged, id, modeId}};
+  return {at, {Kind::modeChanged, id, modeId}, std::nullopt, nullptr};
 }
 
 // What an entry says became of the switch: the words after the kept mode.

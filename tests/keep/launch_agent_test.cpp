@@ -216,16 +216,21 @@ TEST_F(LaunchAgentTest, OffUnloadsThenRemovesTheListAndNothingLoadedIsDone) {
     shell.answers[print()] = c.prints;
     shell.answers[bootout()] = c.bootouts;
     ASSERT_EQ(disk.makeFolders(setup.paths.launchAgents(), 0755), 0);
-    if (c.listThere) ASSERT_EQ(disk.writeFile(list(), agentPlist(setup), 0644), 0);
+    if (c.listThere) {
+      ASSERT_EQ(disk.writeFile(list(), agentPlist(setup), 0644), 0);
+    }
     const AgentOutcome o = agent.off();
     EXPECT_EQ(o.failedAt, c.failedAt);
     std::vector<std::string> expected;
-    for (const std::string& verb : c.calls)
+    for (const std::string& verb : c.calls) {
       expected.push_back(called(verb == "bootout" ? bootout() : print()));
+    }
     EXPECT_EQ(shell.calls, expected);
     // The list goes only once nothing is loaded.
     EXPECT_EQ(disk.kindOf(list()) == exec::EntryKind::file, c.failedAt != AgentOutcome::Step::none);
-    if (o.done()) EXPECT_EQ(offText(o), texts::kOffDone);
+    if (o.done()) {
+      EXPECT_EQ(offText(o), texts::kOffDone);
+    }
     ASSERT_EQ(disk.removeAll(list()), 0);
   }
 }
