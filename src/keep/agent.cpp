@@ -34,15 +34,17 @@ void ModeKeeper::onEvent(const DisplayEvent& e, TimePoint now) {
   Tracked& t = displays_[e.displayId];
   switch (e.kind) {
     case DisplayEvent::Kind::removed:
-      if (t.online) t.modeWhenItLeft = t.modeId;
+      // A display that flaps while it comes back left when the burst began,
+      // in the mode it had then, not in one the burst passed through.
+      if (t.online && !t.waiting) t.modeWhenItLeft = t.modeId;
       t.online = false;
       t.waiting = false;
       t.switching = false;
       break;
     case DisplayEvent::Kind::added:
-      // Added again without having left (a burst that skipped the removal):
-      // it left in the mode it ran.
-      if (t.online) t.modeWhenItLeft = t.modeId;
+      // Added without having left (a burst that skipped the removal): it
+      // left in the mode it ran.
+      if (t.online && !t.waiting) t.modeWhenItLeft = t.modeId;
       t.online = true;
       t.waiting = true;
       t.switching = false;
