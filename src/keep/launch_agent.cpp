@@ -189,7 +189,9 @@ AgentOutcome LaunchAgent::on() {
   const exec::ShellResult in = launchctl({"bootstrap", setup_.domain(), list});
   if (!ran(in) || in.status != 0) {
     AgentOutcome o = runFailure(Step::load, in);
-    o.listLeft = disk_->removeAll(list) != 0;
+    // What this call wrote goes again; a list that was there as it is stays
+    // (the next login loads it, as it would have).
+    if (changed) o.listLeft = disk_->removeAll(list) != 0;
     return o;
   }
   return {};

@@ -62,9 +62,10 @@ struct AgentOutcome {
   // The launchctl run of a launchctl step: its status, standard output and
   // error, and spawnError when it could not be started.
   exec::ShellResult run;
-  // After a failed bootstrap the property list it was given is removed (a
-  // list left there would start the agent at the next login): true when it
-  // could not be.
+  // After a failed bootstrap the property list on() wrote is removed (left
+  // there it would start the agent at the next login, against the outcome):
+  // true when it could not be. A list that was already there as on() would
+  // write it stays.
   bool listLeft = false;
 
   bool done() const { return failedAt == Step::none; }

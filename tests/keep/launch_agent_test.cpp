@@ -154,6 +154,12 @@ TEST_F(LaunchAgentTest, AFailedLoadLeavesNoListBehindAndSaysWhatLaunchctlSaid) {
   EXPECT_EQ(o.run.status, 5);
   EXPECT_FALSE(o.listLeft);
   EXPECT_EQ(disk.kindOf(list()), exec::EntryKind::none);
+  // A list that was there already stays: the next login loads it.
+  ASSERT_EQ(disk.writeFile(list(), agentPlist(setup), 0644), 0);
+  shell.answers[print()] = {kNotLoaded};
+  shell.answers[bootstrap()] = {ShellResult(5, "", 0, "Bootstrap failed: 5: Input/output error\n")};
+  EXPECT_EQ(agent.on().failedAt, AgentOutcome::Step::load);
+  EXPECT_EQ(readFile(list()), agentPlist(setup));
   EXPECT_EQ(onText(o),
             "未能开启“保持此模式”：launchctl bootstrap 失败，退出状态 5：Bootstrap failed: 5: "
             "Input/output error");
