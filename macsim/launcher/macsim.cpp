@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const macsim::SandboxInputs inputs = gatherInputs(state, *host, o.command);
+  macsim::SandboxInputs inputs = gatherInputs(state, *host, o.command);
   // The user's home is part of the simulated disk, so that what the program
   // keeps there (its backups) can be looked at afterwards.
   std::error_code homeError;
@@ -237,6 +237,12 @@ int main(int argc, char** argv) {
   fs::create_directories(home, homeError);
   if (homeError) die("cannot create " + home.string() + ": " + homeError.message());
   fs::permissions(home, fs::perms::owner_all, homeError);
+  // A restart logs the user in again: their agents start with it.
+  if (o.keep) {
+    for (const auto& e : fs::directory_iterator(home / "Library/LaunchAgents", homeError)) {
+      if (e.path().extension() == ".plist") inputs.loginAgents = true;
+    }
+  }
   const std::vector<std::string> args = macsim::bwrapArguments(inputs);
   std::vector<char*> argvOut;
   for (const auto& s : args) argvOut.push_back(const_cast<char*>(s.c_str()));

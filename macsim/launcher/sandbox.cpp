@@ -55,6 +55,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   if (in.usrLocalSbin) add({"--tmpfs", "/usr/local/sbin"});
   for (const std::string& p : in.hostTools) add({"--ro-bind", p, p});
   for (const auto& [binary, at] : kStandIns) add({"--ro-bind", in.toolsDir + "/" + binary, at});
+  add({"--ro-bind", in.toolsDir + "/launchctl", kLaunchctlPath});
   if (in.programAsUser) add({"--ro-bind", in.toolsDir + "/macsim-session", kSessionPath});
   add({"--remount-ro", "/usr/bin", "--remount-ro", "/usr/sbin"});
   for (const std::string& l : in.usrLinks) {
@@ -83,6 +84,8 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     }
   }
   add({"--dir", "/var", "--bind", in.state + "/var/log", "/var/log"});
+  // launchctl's loaded agents: the folder every user may write, as /tmp.
+  add({"--perms", "0755", "--dir", "/var/db", "--bind", in.state + kLaunchdState, kLaunchdFolder});
   if (in.fontconfigCache) add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   add({"--ro-bind", in.buildRoot, kBuildMountPoint});
 
@@ -140,6 +143,8 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     add({"/bin/sh", "-c", "cat /dev/zero > /tmp/.macsim-filler 2>/dev/null; exec \"$@\"",
          "macsim"});
   }
+  // The user's login agents start before the command, as at a login.
+  if (in.loginAgents) add({kLaunchctlPath, "macsim-login"});
   a.insert(a.end(), in.command.begin(), in.command.end());
   return a;
 }

@@ -64,6 +64,9 @@ struct SandboxInputs {
   // administrator broker (macsim-session), which keeps root for sudo and
   // osascript.
   bool programAsUser = false;
+  // The user has login agents (a start on a kept disk): launchctl loads
+  // them before the command runs.
+  bool loginAgents = false;
   std::vector<std::string> command;  // run inside, after `--`
 };
 
@@ -73,6 +76,14 @@ std::string sandboxHome(const SandboxInputs& in);
 
 // How big the full /tmp is: room for nothing once filled.
 inline constexpr const char* kFullTmpBytes = "65536";
+
+// The login agents' stand-in; /bin/launchctl, where a Mac has it, is the
+// same file (/bin is /usr/bin).
+inline constexpr const char* kLaunchctlPath = "/usr/bin/launchctl";
+// launchctl's record of the loaded agents: the state directory's folder
+// (emptied at every start) and where the private root shows it.
+inline constexpr const char* kLaunchdState = "/var/db/launchd";
+inline constexpr const char* kLaunchdFolder = "/var/db/launchd";
 
 // Where the broker that keeps root is in the private root.
 inline constexpr const char* kSessionPath = "/usr/sbin/macsim-session";

@@ -5,6 +5,7 @@
 
 #include "admin_broker.h"
 #include "authorization.h"
+#include "sandbox.h"
 #include "window_server.h"
 
 namespace macsim {
@@ -211,6 +212,12 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
     return std::string("cannot write into " + state.string());
   }
   fs::permissions(state / "tmp", fs::perms::all | fs::perms::sticky_bit, ec);
+  // A start stops every process: no login agent is loaded yet.
+  const fs::path launchd = state / fs::path(kLaunchdState).relative_path();
+  fs::remove_all(launchd, ec);
+  fs::create_directories(launchd, ec);
+  if (ec) return std::string("cannot create " + launchd.string() + ": " + ec.message());
+  fs::permissions(launchd, fs::perms::all | fs::perms::sticky_bit, ec);
 
   // Each launch boots the host: its system files and description come from
   // the host file again, its preferences and /tmp stay (with --keep).
