@@ -474,6 +474,15 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"把上一次安装的配置文件原样放回",
        "Put back the override file exactly as it was last installed"},
       {"中文", nullptr},
+      // The display modes: the picker, the trial's alert, the log.
+      {"（HiDPI）", " (HiDPI)"},
+      {"（当前）", " (current)"},
+      {"没有可用的HiDPI模式", "No HiDPI mode available"},
+      {"保留此显示模式？", "Keep this display mode?"},
+      {" 秒后恢复为原来的模式", " seconds until the previous mode comes back"},
+      {"保留", "Keep"},
+      {"已切换到 ", "Switched to "},
+      {"已恢复为原来的模式", "Went back to the previous mode"},
   };
   return entries;
 }
