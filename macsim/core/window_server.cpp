@@ -730,6 +730,12 @@ int watchEvents(const std::string& root, int inFd, int outFd) {
       const ssize_t n = ::read(inFd, buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
     }
+    // A start of the Mac empties the file under a watcher of an earlier run.
+    struct stat st {};
+    if (::fstat(events, &st) == 0 && st.st_size < at) {
+      at = 0;
+      partial.clear();
+    }
     for (;;) {
       const ssize_t n = ::pread(events, buf, sizeof buf, at);
       if (n <= 0) break;

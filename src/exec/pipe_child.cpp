@@ -190,6 +190,8 @@ void PipeChild::pump(std::chrono::steady_clock::time_point until) {
 
 PipeChild::Read PipeChild::readLine(std::string& line, std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
+  // Even with no time to wait, what has arrived already is read once.
+  bool looked = false;
   for (;;) {
     const std::size_t feed = buffer_.find('\n');
     if (feed != std::string::npos) {
@@ -203,8 +205,9 @@ PipeChild::Read PipeChild::readLine(std::string& line, std::chrono::milliseconds
       buffer_.clear();
       return Read::line;
     }
-    if (std::chrono::steady_clock::now() >= until) return Read::timedOut;
+    if (looked && std::chrono::steady_clock::now() >= until) return Read::timedOut;
     pump(until);
+    looked = true;
   }
 }
 

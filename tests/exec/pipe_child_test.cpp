@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <thread>
 
 #include "exec/shell.h"
 
@@ -37,6 +38,20 @@ TEST(PipeChild, TalksInLinesAndTellsATimeoutFromTheEnd) {
   EXPECT_EQ(child->readLine(line, 5s), PipeChild::Read::ended);
   EXPECT_EQ(child->wait(5s), 0);
   EXPECT_EQ(child->errorOutput(), "oops\n");
+}
+
+TEST(PipeChild, AReadWithNoTimeLeftStillTakesWhatHasArrived) {
+  auto child = bash("echo here; exec sleep 5");
+  ASSERT_TRUE(child);
+  std::string line;
+  PipeChild::Read r = PipeChild::Read::timedOut;
+  for (int i = 0; i < 500 && r == PipeChild::Read::timedOut; ++i) {
+    r = child->readLine(line, 0ms);
+    // Not wait(): it reads the output meanwhile.
+    if (r == PipeChild::Read::timedOut) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(r, PipeChild::Read::line);
+  EXPECT_EQ(line, "here");
 }
 
 TEST(PipeChild, ClosingTheInputIsEndOfFileAndTheStatusComesBack) {
