@@ -1,5 +1,6 @@
 #include "displays/mode_trial.h"
 
+#include "displays/mode_choice.h"
 #include "displays/mode_switch_texts.h"
 #include "texts/say.h"
 
@@ -83,6 +84,21 @@ std::chrono::milliseconds ModeTrial::untilNextChange() {
 
 std::string ModeTrial::countdownText() {
   return std::to_string(secondsLeft()) + say(kTrialCountdownTail);
+}
+
+std::string ModeTrial::outcomeLine(State state, const DisplayMode& mode) {
+  switch (state) {
+    case State::kept:
+      return say(kSwitchedTo) + modeLabel(mode, false);
+    case State::revertedByUser:
+    case State::revertedByTimer:
+      return say(kRevertedToPrevious);
+    case State::notStarted:
+    case State::running:
+    case State::failed:
+      break;
+  }
+  return {};
 }
 
 }  // namespace crispen::displays

@@ -68,6 +68,12 @@ class ModeTrial {
   // "15 秒后恢复为原来的模式", in the current language, for secondsLeft().
   std::string countdownText();
 
+  // The log line of how a trial of `mode` ended: "已切换到 看起来像
+  // 1920×1080（HiDPI）" when kept, "已恢复为原来的模式" when reverted (by
+  // the user or the timer); empty while it runs or when it failed (the
+  // front end says why). In the current language.
+  static std::string outcomeLine(State state, const DisplayMode& mode);
+
  private:
   ModeResult finish(State end);
   bool expired();

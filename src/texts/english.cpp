@@ -481,7 +481,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"保留此显示模式？", "Keep this display mode?"},
       {" 秒后恢复为原来的模式", " seconds until the previous mode comes back"},
       {"保留", "Keep"},
-      {"已切换到 ", "Switched to "},
+      {"已切换到 ", "Switched to: "},
       {"已恢复为原来的模式", "Went back to the previous mode"},
   };
   return entries;

@@ -101,6 +101,22 @@ TEST(ModeTrial, AKeepAfterTheDeadlineRevertsAndALongerTrialCountsFromItsLength) 
   EXPECT_EQ(longer.secondsLeft(), 30);
 }
 
+TEST(ModeTrial, OneLogLinePerOutcome) {
+  const DisplayMode hidpi{kHidpi, 1920, 1080, 3840, 2160, 60, false};
+  using S = ModeTrial::State;
+  texts::setLanguage(texts::Language::zh);
+  EXPECT_EQ(ModeTrial::outcomeLine(S::kept, hidpi), "已切换到 看起来像 1920×1080（HiDPI）");
+  EXPECT_EQ(ModeTrial::outcomeLine(S::revertedByUser, hidpi), "已恢复为原来的模式");
+  EXPECT_EQ(ModeTrial::outcomeLine(S::revertedByTimer, hidpi), "已恢复为原来的模式");
+  for (const S s : {S::notStarted, S::running, S::failed}) {
+    EXPECT_EQ(ModeTrial::outcomeLine(s, hidpi), "");
+  }
+  texts::setLanguage(texts::Language::en);
+  EXPECT_EQ(ModeTrial::outcomeLine(S::kept, hidpi), "Switched to: Looks like 1920×1080 (HiDPI)");
+  EXPECT_EQ(ModeTrial::outcomeLine(S::revertedByTimer, hidpi), "Went back to the previous mode");
+  texts::setLanguage(texts::Language::zh);
+}
+
 TEST(ModeTrial, DroppingARunningTrialReverts) {
   FakeWindowServer s = server();
   ManualSteadyClock clock;
