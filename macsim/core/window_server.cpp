@@ -401,6 +401,17 @@ bool changeChosen(const std::string& root,
   return ok;
 }
 
+// The permanent choices as they stand, read under the folder's lock so that
+// a switch being written is read whole or not at all.
+std::vector<ChosenMode> readChosen(const std::string& root) {
+  const int fd = ::open((root + kLiveModesPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::vector<ChosenMode> out;
+  if (::flock(fd, LOCK_SH) == 0) out = parseChosenModes(readAllFd(fd));
+  ::close(fd);
+  return out;
+}
+
 void choose(const std::string& root, std::uint64_t display, const LiveMode& mode) {
   const bool written = changeChosen(root, [&](std::vector<ChosenMode>& chosen) {
     chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
@@ -519,8 +530,7 @@ std::string formatChosenModes(const std::vector<ChosenMode>& chosen) {
 std::vector<LiveDisplay> liveDisplays(const Host& host, const std::vector<DisplayModes>& boot,
                                       const std::string& root) {
   const std::vector<std::uint64_t> ids = displayIds(host);
-  const std::vector<ChosenMode> chosen =
-      parseChosenModes(readFile(root + kLiveModesPath).value_or(""));
+  const std::vector<ChosenMode> chosen = readChosen(root);
   std::vector<LiveDisplay> out;
   for (std::size_t i = 0; i < host.displays.size() && i < boot.size(); ++i) {
     const Display& d = host.displays[i];

@@ -64,7 +64,8 @@ class LiveWindowServer : public ::testing::Test {
   }
   // The ID of the first display's mode that looks like w x h, HiDPI or not.
   std::string modeOf(unsigned w, unsigned h, bool hidpi) const {
-    for (const LiveMode& m : live()[0].modes) {
+    const std::vector<LiveDisplay> now = live();
+    for (const LiveMode& m : now[0].modes) {
       if (m.mode.looksLike == PixelSize{w, h} && m.mode.hidpi() == hidpi) {
         return std::to_string(m.id);
       }
