@@ -398,6 +398,7 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
   int lineNo = 0;
   std::vector<int> displayLines;
   std::vector<bool> modeSet;  // per display: a mode line was seen
+  std::vector<bool> afterWakeSet;
   int chipLimitLine = 0;
   const auto fail = [&](const std::string& what) {
     if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
@@ -534,6 +535,21 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
         return fail("mode: native or looks-like WIDTHxHEIGHT");
       }
       modeSet.back() = true;
+    } else if (key == "after-wake" || key == "afterWake") {
+      if (host.displays.empty()) return fail(key + ": belongs after the display line it is for");
+      afterWakeSet.resize(host.displays.size(), false);
+      if (afterWakeSet.back()) return fail(key + ": given twice for one display");
+      Display& d = host.displays.back();
+      PixelSize looks;
+      d.afterWakeSame = value == "same";
+      d.afterWakeLooksLike.reset();
+      if (value.rfind("looks-like ", 0) == 0 &&
+          size(trim(value.substr(11)), &looks.width, &looks.height)) {
+        d.afterWakeLooksLike = looks;
+      } else if (value != "native" && value != "same") {
+        return fail(key + ": native, same or looks-like WIDTHxHEIGHT");
+      }
+      afterWakeSet.back() = true;
     } else if (key == "display") {
       const auto w = words(raw.substr(raw.find('=') + 1));
       if (!w || w->empty()) return fail("display: a quote is not closed, or nothing given");
@@ -629,6 +645,12 @@ std::string formatHost(const Host& h) {
       out << "looks-like " << d.chosenLooksLike->width << "x" << d.chosenLooksLike->height;
     } else {
       out << "native";
+    }
+    out << "\nafter-wake = ";
+    if (d.afterWakeLooksLike) {
+      out << "looks-like " << d.afterWakeLooksLike->width << "x" << d.afterWakeLooksLike->height;
+    } else {
+      out << (d.afterWakeSame ? "same" : "native");
     }
     out << "\n";
   }

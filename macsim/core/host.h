@@ -81,6 +81,11 @@ struct Display {
   // The mode the simulated user chose in System Settings: the HiDPI mode
   // that looks like this size, or none for the native mode.
   std::optional<PixelSize> chosenLooksLike;
+  // The mode the display comes back in after a wake or a reconnect
+  // (`windowserver simulate`): the native one, the one it ran (`same`), or
+  // the HiDPI mode that looks like `afterWakeLooksLike` where it is offered.
+  bool afterWakeSame = false;
+  std::optional<PixelSize> afterWakeLooksLike;
 };
 
 // A file present at start. Its content is a file's (absolute path) or text.

@@ -1,8 +1,14 @@
 #include "window_server.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <plist/plist.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -201,9 +207,22 @@ std::vector<DisplayModes> bootWindowServer(const Host& host, const MacFileReader
         if (o.hidpi() && o.looksLike == *d.chosenLooksLike) m.current = o;
       }
     }
-    m.refresh = d.refresh;
-    if (m.current.hidpi() && host.majorVersion() >= 15 && d.refresh >= 120) m.refresh = 60;
+    m.refresh = modeRefresh(host, d, m.current);
     out.push_back(std::move(m));
+  }
+  // What was switched through the window server since is what the Mac
+  // keeps, as long as that mode is still offered.
+  const std::vector<std::uint64_t> ids = displayIds(host);
+  for (const ChosenMode& c : parseChosenModes(read(kLiveModesPath).value_or(""))) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] != c.display) continue;
+      for (const OfferedMode& o : out[i].offered) {
+        if (o == c.mode && modeRefresh(host, host.displays[i], o) == c.refresh) {
+          out[i].current = o;
+          out[i].refresh = c.refresh;
+        }
+      }
+    }
   }
   return out;
 }
@@ -275,6 +294,472 @@ std::optional<std::vector<DisplayModes>> parseModes(const std::string& text) {
     if (!h) return std::nullopt;
   }
   return out;
+}
+
+// ---- The running window server ----
+
+namespace {
+
+std::uint64_t fnv1a(const std::string& text) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// Opaque but of CGDirectDisplayID's and IODisplayModeID's size: 31 bits
+// with the top one set, so never small.
+std::uint64_t opaqueId(const std::string& key) {
+  return 0x40000000ULL | (fnv1a(key) & 0x3fffffffULL);
+}
+
+std::uint32_t serialOf(const Display& d) {
+  if (d.serial) return *d.serial;
+  return d.edidPath.empty() ? 0 : edidSerial(readFile(d.edidPath).value_or(""));
+}
+
+std::string modeText(const OfferedMode& m, unsigned refresh) {
+  return sizeText(m.looksLike) + " " + sizeText(m.backing) + " " + std::to_string(refresh);
+}
+
+std::optional<std::uint64_t> idFrom(const std::string& text) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+// An open descriptor of a file of the live folder (made where missing,
+// writable by every program of the simulated Mac, as the folder is).
+int openLive(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0 && ::fchmod(fd, 0666) != 0 && errno != EPERM) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string readAllFd(int fd) {
+  std::string out;
+  char buf[4096];
+  if (::lseek(fd, 0, SEEK_SET) < 0) return out;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+bool writeAllFd(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string trialPath(const std::string& root, std::uint64_t display) {
+  return root + kLiveDir + "/trial-" + std::to_string(display);
+}
+
+// The mode of the trial running on `display`: its lock file is locked by
+// its `try` process and names the mode. None when no process holds it.
+std::optional<ChosenMode> runningTrial(const std::string& root, std::uint64_t display) {
+  const int fd = ::open(trialPath(root, display).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<ChosenMode> out;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    const auto chosen = parseChosenModes(readAllFd(fd));
+    if (chosen.size() == 1 && chosen[0].display == display) out = chosen[0];
+  }
+  ::close(fd);
+  return out;
+}
+
+// Runs `change` on the permanent choices under the folder's lock.
+bool changeChosen(const std::string& root,
+                  const std::function<void(std::vector<ChosenMode>&)>& change) {
+  const int fd = openLive(root + kLiveModesPath, O_RDWR);
+  if (fd < 0) return false;
+  bool ok = ::flock(fd, LOCK_EX) == 0;
+  if (ok) {
+    std::vector<ChosenMode> chosen = parseChosenModes(readAllFd(fd));
+    change(chosen);
+    ok = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 &&
+         writeAllFd(fd, formatChosenModes(chosen));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The permanent choices as they stand, read under the folder's lock so that
+// a switch being written is read whole or not at all.
+std::vector<ChosenMode> readChosen(const std::string& root) {
+  const int fd = ::open((root + kLiveModesPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::vector<ChosenMode> out;
+  if (::flock(fd, LOCK_SH) == 0) out = parseChosenModes(readAllFd(fd));
+  ::close(fd);
+  return out;
+}
+
+void choose(const std::string& root, std::uint64_t display, const LiveMode& mode) {
+  const bool written = changeChosen(root, [&](std::vector<ChosenMode>& chosen) {
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [&](const ChosenMode& c) { return c.display == display; }),
+                 chosen.end());
+    chosen.push_back({display, mode.mode, mode.refresh});
+  });
+  if (!written) std::fprintf(stderr, "windowserver: cannot write %s\n", kLiveModesPath);
+}
+
+void appendEvent(const std::string& root, const std::string& line) {
+  const int fd = openLive(root + kLiveEventsPath, O_WRONLY | O_APPEND);
+  if (fd < 0) return;
+  // One write per line: appends of a few bytes land whole, however many
+  // programs write at once.
+  const std::string text = line + "\n";
+  if (!writeAllFd(fd, text)) std::fprintf(stderr, "windowserver: cannot write an event\n");
+  ::close(fd);
+}
+
+std::vector<DisplayModes> bootOf(const Host& host, const std::string& root) {
+  if (root.empty()) return lastBootModes(host);
+  if (const auto text = readFile(root + kModesPath)) {
+    if (auto modes = parseModes(*text); modes && modes->size() == host.displays.size()) {
+      return *modes;
+    }
+  }
+  return bootWindowServer(host, diskReader(root));
+}
+
+// The display and mode `args` name ("DISPLAY MODE"); none with the
+// refusal in `run`.
+bool resolve(const std::vector<LiveDisplay>& live, const std::vector<std::string>& args,
+             const char* command, std::size_t& display, LiveMode& mode, ToolRun& run) {
+  run = {1, "", ""};
+  if (args.size() != 2) {
+    run.err = std::string("usage: windowserver ") + command + " DISPLAY MODE\n";
+    return false;
+  }
+  const auto d = idFrom(args[0]);
+  const auto m = idFrom(args[1]);
+  for (std::size_t i = 0; d && i < live.size(); ++i) {
+    if (live[i].id != *d) continue;
+    for (const LiveMode& o : live[i].modes) {
+      if (m && o.id == *m) {
+        display = i;
+        mode = o;
+        run.status = 0;
+        return true;
+      }
+    }
+    run.err = "windowserver: display " + args[0] + " offers no mode " + args[1] + "\n";
+    return false;
+  }
+  run.err = "windowserver: no display " + args[0] + "\n";
+  return false;
+}
+
+void modeEvent(const std::string& root, const LiveDisplay& before, const LiveDisplay& after) {
+  if (before.current.id != after.current.id) {
+    appendEvent(root, "mode " + std::to_string(after.id) + " " + std::to_string(after.current.id));
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> displayIds(const Host& host) {
+  std::vector<std::uint64_t> ids;
+  for (const Display& d : host.displays) {
+    const std::string key = std::to_string(overrideVendor(d)) + ":" +
+                            std::to_string(overrideProduct(d)) + ":" + std::to_string(serialOf(d));
+    std::uint64_t id = opaqueId(key);
+    for (unsigned n = 2; std::find(ids.begin(), ids.end(), id) != ids.end(); ++n) {
+      id = opaqueId(key + "#" + std::to_string(n));
+    }
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+unsigned modeRefresh(const Host& host, const Display& d, const OfferedMode& mode) {
+  if (mode.hidpi() && host.majorVersion() >= 15 && d.refresh >= 120) return 60;
+  return d.refresh;
+}
+
+std::uint64_t modeId(const OfferedMode& mode, unsigned refresh) {
+  return opaqueId("mode " + modeText(mode, refresh));
+}
+
+std::vector<ChosenMode> parseChosenModes(const std::string& text) {
+  std::vector<ChosenMode> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind, display, looks, backing, refresh, extra;
+    words >> kind >> display >> looks >> backing >> refresh;
+    if (kind != "set" || (words >> extra)) continue;
+    const auto id = idFrom(display);
+    const auto l = sizeFrom(looks), b = sizeFrom(backing);
+    const auto hz = idFrom(refresh);
+    if (!id || !l || !b || !hz || *hz == 0 || *hz > 1000) continue;
+    out.push_back({*id, {*l, *b}, static_cast<unsigned>(*hz)});
+  }
+  return out;
+}
+
+std::string formatChosenModes(const std::vector<ChosenMode>& chosen) {
+  std::string out;
+  for (const ChosenMode& c : chosen) {
+    out += "set " + std::to_string(c.display) + " " + modeText(c.mode, c.refresh) + "\n";
+  }
+  return out;
+}
+
+std::vector<LiveDisplay> liveDisplays(const Host& host, const std::vector<DisplayModes>& boot,
+                                      const std::string& root) {
+  const std::vector<std::uint64_t> ids = displayIds(host);
+  const std::vector<ChosenMode> chosen = readChosen(root);
+  std::vector<LiveDisplay> out;
+  for (std::size_t i = 0; i < host.displays.size() && i < boot.size(); ++i) {
+    const Display& d = host.displays[i];
+    LiveDisplay l;
+    l.id = ids[i];
+    l.vendor = overrideVendor(d);
+    l.product = overrideProduct(d);
+    l.serial = serialOf(d);
+    l.builtin = d.builtin;
+    l.name = displayName(d);
+    for (std::size_t k = 0; k < boot[i].offered.size(); ++k) {
+      const OfferedMode& o = boot[i].offered[k];
+      const unsigned hz = modeRefresh(host, d, o);
+      l.modes.push_back({o, hz, k == 0, modeId(o, hz)});
+    }
+    l.current = {boot[i].current, boot[i].refresh, false, modeId(boot[i].current, boot[i].refresh)};
+    const auto pick = [&](const ChosenMode& c) {
+      for (const LiveMode& m : l.modes) {
+        if (m.mode == c.mode && m.refresh == c.refresh) {
+          l.current = m;
+          return;
+        }
+      }
+    };
+    for (const ChosenMode& c : chosen) {
+      if (c.display == l.id) pick(c);
+    }
+    if (const auto trial = runningTrial(root, l.id)) pick(*trial);
+    for (const LiveMode& m : l.modes) {
+      if (m.id == l.current.id) l.current.native = m.native;
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<DisplayModes> liveModes(const Host& host, const std::vector<DisplayModes>& boot,
+                                    const std::string& root) {
+  std::vector<DisplayModes> out = boot;
+  const std::vector<LiveDisplay> live = liveDisplays(host, boot, root);
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    out[i].current = live[i].current.mode;
+    out[i].refresh = live[i].current.refresh;
+  }
+  return out;
+}
+
+std::vector<DisplayModes> currentModes(const Host& host) {
+  return liveModes(host, lastBootModes(host), "");
+}
+
+std::string listJson(const std::vector<LiveDisplay>& displays) {
+  std::ostringstream out;
+  out << "{\"displays\":[";
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const LiveDisplay& d = displays[i];
+    out << (i ? "," : "") << "{\"id\":" << d.id << ",\"vendor\":" << d.vendor
+        << ",\"product\":" << d.product << ",\"serial\":" << d.serial
+        << ",\"builtin\":" << (d.builtin ? "true" : "false") << ",\"current\":" << d.current.id
+        << ",\"modes\":[";
+    for (std::size_t k = 0; k < d.modes.size(); ++k) {
+      const LiveMode& m = d.modes[k];
+      out << (k ? "," : "") << "{\"id\":" << m.id << ",\"width\":" << m.mode.looksLike.width
+          << ",\"height\":" << m.mode.looksLike.height << ",\"pixelWidth\":" << m.mode.backing.width
+          << ",\"pixelHeight\":" << m.mode.backing.height << ",\"refresh\":" << m.refresh
+          << ",\"native\":" << (m.native ? "true" : "false") << "}";
+    }
+    // Names are EDID text: printable ASCII, but quoted with care all the same.
+    std::string name;
+    for (const char c : d.name) {
+      if (c == '"' || c == '\\') name += '\\';
+      if (static_cast<unsigned char>(c) >= 0x20) name += c;
+    }
+    out << "],\"name\":\"" << name << "\"}";
+  }
+  out << "]}\n";
+  return out.str();
+}
+
+ToolRun windowServerList(const Host& host, const std::string& root) {
+  return {0, listJson(liveDisplays(host, bootOf(host, root), root)), ""};
+}
+
+ToolRun windowServerSet(const Host& host, const std::string& root,
+                        const std::vector<std::string>& args) {
+  const std::vector<DisplayModes> boot = bootOf(host, root);
+  const std::vector<LiveDisplay> before = liveDisplays(host, boot, root);
+  std::size_t display = 0;
+  LiveMode mode;
+  ToolRun run;
+  if (!resolve(before, args, "set", display, mode, run)) return run;
+  choose(root, before[display].id, mode);
+  modeEvent(root, before[display], liveDisplays(host, boot, root)[display]);
+  return run;
+}
+
+ToolRun windowServerSimulate(const Host& host, const std::string& root,
+                             const std::vector<std::string>& args) {
+  if (args.empty() || (args[0] != "wake" && args[0] != "reconnect") || args.size() > 2) {
+    return {1, "", "usage: windowserver simulate wake|reconnect [DISPLAY]\n"};
+  }
+  const std::vector<DisplayModes> boot = bootOf(host, root);
+  const std::vector<LiveDisplay> before = liveDisplays(host, boot, root);
+  std::optional<std::uint64_t> only;
+  if (args.size() == 2) {
+    only = idFrom(args[1]);
+    bool known = false;
+    for (const LiveDisplay& d : before) known = known || (only && d.id == *only);
+    if (!known) return {1, "", "windowserver: no display " + args[1] + "\n"};
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const LiveDisplay& d = before[i];
+    if (only && d.id != *only) continue;
+    const Display& hd = host.displays[i];
+    LiveMode back = d.modes.front();
+    if (hd.afterWakeSame) back = d.current;
+    for (const LiveMode& m : d.modes) {
+      if (hd.afterWakeLooksLike && m.mode.hidpi() && m.mode.looksLike == *hd.afterWakeLooksLike) {
+        back = m;
+      }
+    }
+    appendEvent(root, "removed " + std::to_string(d.id));
+    choose(root, d.id, back);
+    appendEvent(root, "added " + std::to_string(d.id));
+    modeEvent(root, d, liveDisplays(host, boot, root)[i]);
+  }
+  return {0, "", ""};
+}
+
+std::unique_ptr<RunningTrial> RunningTrial::start(const Host& host, const std::string& root,
+                                                  const std::vector<std::string>& args,
+                                                  ToolRun& run) {
+  const std::vector<DisplayModes> boot = bootOf(host, root);
+  const std::vector<LiveDisplay> before = liveDisplays(host, boot, root);
+  std::size_t display = 0;
+  LiveMode mode;
+  if (!resolve(before, args, "try", display, mode, run)) return nullptr;
+  std::unique_ptr<RunningTrial> t(new RunningTrial);
+  t->host_ = host;
+  t->root_ = root;
+  t->display_ = before[display].id;
+  t->mode_ = mode;
+  t->lockPath_ = trialPath(root, t->display_);
+  // The lock file of an earlier trial may be unlinked by its holder while
+  // this one opens it: only a locked file that is still the one at the path
+  // counts.
+  for (int attempt = 0; attempt < 20 && t->lockFd_ < 0; ++attempt) {
+    const int fd = openLive(t->lockPath_, O_RDWR);
+    if (fd < 0) break;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      run = {1, "", "windowserver: a trial is running on display " + args[0] + "\n"};
+      return nullptr;
+    }
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && ::stat(t->lockPath_.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      t->lockFd_ = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  if (t->lockFd_ < 0 || ::ftruncate(t->lockFd_, 0) != 0 ||
+      !writeAllFd(t->lockFd_, formatChosenModes({{t->display_, mode.mode, mode.refresh}}))) {
+    run = {1, "", "windowserver: cannot write " + t->lockPath_ + "\n"};
+    return nullptr;
+  }
+  modeEvent(root, before[display], liveDisplays(host, boot, root)[display]);
+  run = {0, "switched\n", ""};
+  return t;
+}
+
+void RunningTrial::end(bool keep) {
+  if (lockFd_ < 0) return;
+  const std::vector<DisplayModes> boot = bootOf(host_, root_);
+  const std::vector<LiveDisplay> before = liveDisplays(host_, boot, root_);
+  if (keep) choose(root_, display_, mode_);
+  ::unlink(lockPath_.c_str());
+  ::close(lockFd_);
+  lockFd_ = -1;
+  const std::vector<LiveDisplay> after = liveDisplays(host_, boot, root_);
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i].id == display_) modeEvent(root_, before[i], after[i]);
+  }
+}
+
+void RunningTrial::keep() { end(true); }
+void RunningTrial::revert() { end(false); }
+RunningTrial::~RunningTrial() { end(false); }
+
+int watchEvents(const std::string& root, int inFd, int outFd) {
+  const int events = openLive(root + kLiveEventsPath, O_RDONLY);
+  if (events < 0) {
+    std::fprintf(stderr, "windowserver: cannot read %s\n", kLiveEventsPath);
+    return 1;
+  }
+  // Only what happens from now on.
+  off_t at = ::lseek(events, 0, SEEK_END);
+  std::string partial;
+  char buf[4096];
+  for (;;) {
+    pollfd in{inFd, POLLIN, 0};
+    const int ready = ::poll(&in, 1, 50);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) {
+      const ssize_t n = ::read(inFd, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+    }
+    // A start of the Mac empties the file under a watcher of an earlier run.
+    struct stat st {};
+    if (::fstat(events, &st) == 0 && st.st_size < at) {
+      at = 0;
+      partial.clear();
+    }
+    for (;;) {
+      const ssize_t n = ::pread(events, buf, sizeof buf, at);
+      if (n <= 0) break;
+      at += n;
+      partial.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t lastFeed = partial.rfind('\n');
+    if (lastFeed == std::string::npos) continue;
+    const std::string lines = partial.substr(0, lastFeed + 1);
+    partial.erase(0, lastFeed + 1);
+    if (!writeAllFd(outFd, lines)) break;
+  }
+  ::close(events);
+  return 0;
 }
 
 }  // namespace macsim

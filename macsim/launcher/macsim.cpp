@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
     std::printf("%s: %s\n", name.c_str(), host->description.c_str());
     return 0;
   }
+  if (o.event) {
+    // Not a start: the displays of the Mac as it runs now change.
+    o.command = {macsim::kWindowServerToolPath, "simulate", *o.event};
+  }
   if (!o.prepareOnly && !o.listModes && o.command.empty()) {
     std::fputs(usage.c_str(), stderr);
     return 2;
@@ -204,7 +208,13 @@ int main(int argc, char** argv) {
     std::fputs(modes->c_str(), stdout);
     return 0;
   }
-  if (const auto why = macsim::prepareState(state, *host, o.keep)) die(*why);
+  if (o.event) {
+    if (!present((state / fs::path(macsim::kModesPath).relative_path()).string())) {
+      die("no start of " + name + " in " + state.string() + " yet");
+    }
+  } else if (const auto why = macsim::prepareState(state, *host, o.keep)) {
+    die(*why);
+  }
   if (o.prepareOnly) return 0;
 
   // A relative path names the caller's file, so it is made absolute here

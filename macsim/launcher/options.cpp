@@ -94,6 +94,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.modes.push_back(*c);
+    } else if (a == "--event") {
+      const std::string v = value("--event");
+      if (missing) return std::nullopt;
+      if (v != "wake" && v != "reconnect") {
+        *error = "--event takes wake or reconnect";
+        return std::nullopt;
+      }
+      o.event = v;
     } else if (a == "--answer") {
       const std::string v = value("--answer");
       if (missing) return std::nullopt;
@@ -158,6 +166,11 @@ std::string usageText(const std::string& hostsDir, const std::string& buildRoot)
          "                        external one) at this start, in place of the host's\n"
          "  --list-modes          print the modes the window server offered at the last\n"
          "                        start, run nothing\n"
+         "  --event wake|reconnect\n"
+         "                        the displays of the running simulated Mac (the state\n"
+         "                        an earlier start made) sleep and wake, or are\n"
+         "                        reconnected: they come back in their after-wake mode;\n"
+         "                        runs nothing else\n"
          "  --answer allow|deny   how an `ask` prompt is answered where no display can\n"
          "                        show it (default: the host's prompt-answer, else cancel)\n"
          "  --language TAG[,TAG]  the simulated user's languages at this start, in place of\n"

@@ -29,6 +29,8 @@ struct Options {
     std::optional<PixelSize> looksLike;  // none: native
   };
   std::vector<ModeChoice> modes;
+  // --event: `windowserver simulate EVENT` on the state as it is (no start).
+  std::optional<std::string> event;
   std::vector<std::string> command;
 };
 

@@ -18,11 +18,17 @@ const std::vector<std::string> kEtcFiles = {"ld.so.cache",   "ld.so.conf",   "ld
                                             "nsswitch.conf", "alternatives", "hosts"};
 
 const std::vector<std::pair<std::string, std::string>> kStandIns = {
-    {"ioreg", "/usr/sbin/ioreg"},      {"csrutil", "/usr/bin/csrutil"},
-    {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
-    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
-    {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
-    {"sw_vers", "/usr/bin/sw_vers"},   {"system_profiler", "/usr/sbin/system_profiler"}};
+    {"ioreg", "/usr/sbin/ioreg"},
+    {"csrutil", "/usr/bin/csrutil"},
+    {"defaults", "/usr/bin/defaults"},
+    {"osascript", "/usr/bin/osascript"},
+    {"sudo", "/usr/bin/sudo"},
+    {"mount", "/usr/sbin/mount"},
+    {"sysctl", "/usr/sbin/sysctl"},
+    {"uname", "/usr/bin/uname"},
+    {"sw_vers", "/usr/bin/sw_vers"},
+    {"system_profiler", "/usr/sbin/system_profiler"},
+    {"windowserver", "/usr/libexec/macsim/windowserver"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   if (in.programAsUser) return kProgramHome;
@@ -47,6 +53,10 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
     a.insert(a.end(), more.begin(), more.end());
   };
   add({"--ro-bind", "/usr", "/usr", "--tmpfs", "/usr/bin", "--tmpfs", "/usr/sbin"});
+  // A Mac's /usr/libexec holds its own helpers (macsim's window server),
+  // none of the machine's.
+  add({"--tmpfs", "/usr/libexec"});
+  if (in.programAsUser) add({"--perms", "0755", "--dir", "/usr/libexec/macsim"});
   // Nothing the machine installed locally should shadow the stand-ins.
   if (in.usrLocalBin) add({"--tmpfs", "/usr/local/bin"});
   if (in.usrLocalBin && !in.commandLineTool.empty()) {
@@ -57,7 +67,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   for (const auto& [binary, at] : kStandIns) add({"--ro-bind", in.toolsDir + "/" + binary, at});
   add({"--ro-bind", in.toolsDir + "/launchctl", kLaunchctlPath});
   if (in.programAsUser) add({"--ro-bind", in.toolsDir + "/macsim-session", kSessionPath});
-  add({"--remount-ro", "/usr/bin", "--remount-ro", "/usr/sbin"});
+  add({"--remount-ro", "/usr/bin", "--remount-ro", "/usr/sbin", "--remount-ro", "/usr/libexec"});
   for (const std::string& l : in.usrLinks) {
     const std::string name = l.substr(l.rfind('/') + 1);
     add({"--symlink", "usr/" + name, "/" + name});
@@ -86,6 +96,9 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   add({"--dir", "/var", "--bind", in.state + "/var/log", "/var/log"});
   // launchctl's loaded agents: the folder every user may write, as /tmp.
   add({"--perms", "0755", "--dir", "/var/db", "--bind", in.state + kLaunchdState, kLaunchdFolder});
+  // What the window server switched while the Mac runs, which every
+  // program may change (see macsim/core/window_server.h).
+  add({"--bind", in.state + "/var/db/macsim", "/var/db/macsim"});
   if (in.fontconfigCache) add({"--ro-bind", "/var/cache/fontconfig", "/var/cache/fontconfig"});
   add({"--ro-bind", in.buildRoot, kBuildMountPoint});
 

@@ -204,7 +204,7 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
   }
   const bool fresh = !exists || !keep;
   for (const char* d : {"System/Library/CoreServices", "System/Library/Displays/Contents/Resources",
-                        "Library/Preferences", "tmp", "var/log", "etc/macsim"}) {
+                        "Library/Preferences", "tmp", "var/log", "var/db/macsim", "etc/macsim"}) {
     fs::create_directories(state / d, ec);
     if (ec) return std::string("cannot create " + (state / d).string() + ": " + ec.message());
   }
@@ -218,6 +218,17 @@ std::optional<std::string> prepareState(const fs::path& state, Host host, bool k
   fs::create_directories(launchd, ec);
   if (ec) return std::string("cannot create " + launchd.string() + ": " + ec.message());
   fs::permissions(launchd, fs::perms::all | fs::perms::sticky_bit, ec);
+  // Every program of the simulated Mac switches modes through the window
+  // server's files; a start ends every trial and every watch.
+  fs::permissions(state / "var/db/macsim", fs::perms::all, ec);
+  for (const auto& e : fs::directory_iterator(state / "var/db/macsim", ec)) {
+    if (e.path().filename().string().rfind("trial-", 0) == 0) fs::remove(e.path(), ec);
+  }
+  {
+    const fs::path events = state / fs::path(kLiveEventsPath).relative_path();
+    if (!writeText(events, "")) return "cannot write " + events.string();
+    fs::permissions(events, static_cast<fs::perms>(0666), ec);
+  }
 
   // Each launch boots the host: its system files and description come from
   // the host file again, its preferences and /tmp stay (with --keep).

@@ -1,5 +1,5 @@
-// macsim's system_profiler: the displays' current modes, as the window
-// server set them at the last start.
+// macsim's system_profiler: the modes the displays run, as the window
+// server set them at the last start and switched them since.
 #include "system_profiler.h"
 
 #include "tool_main.h"
@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
   const macsim::Host host = macsim::hostOrExit("system_profiler");
-  return macsim::finish(macsim::runSystemProfiler(macsim::argumentsOf(argc, argv), host,
-                                                  macsim::lastBootModes(host)));
+  return macsim::finish(
+      macsim::runSystemProfiler(macsim::argumentsOf(argc, argv), host, macsim::currentModes(host)));
 }

@@ -4,9 +4,9 @@
 //
 // One seam, two implementations: CoreGraphics' public display calls on
 // macOS (window_server_macos.cpp), macsim's window-server tool on Linux
-// (window_server_tool.cpp). Everything above it (the choice of a mode, the
-// trial's countdown, the agent that keeps a mode) is plain code over this
-// interface, and tests substitute a double.
+// (window_server_tool.cpp, chosen by window_server_linux.cpp). Everything above it (the choice of a
+// mode, the trial's countdown, the agent that keeps a mode) is plain code over this interface, and
+// tests substitute a double.
 #pragma once
 
 #include <chrono>

@@ -514,6 +514,15 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"损坏的记录已原样另存为 ", "The damaged record was set aside unchanged as "},
       {"未能记下保留的显示模式：", "Could not record the kept display mode: "},
       {"中文", nullptr},
+      // The display modes: the picker, the trial's alert, the log.
+      {"（HiDPI）", " (HiDPI)"},
+      {"（当前）", " (current)"},
+      {"没有可用的HiDPI模式", "No HiDPI mode available"},
+      {"保留此显示模式？", "Keep this display mode?"},
+      {" 秒后恢复为原来的模式", " seconds until the previous mode comes back"},
+      {"保留", "Keep"},
+      {"已切换到 ", "Switched to: "},
+      {"已恢复为原来的模式", "Went back to the previous mode"},
   };
   return entries;
 }

@@ -236,6 +236,10 @@ TEST(Sandbox, ToolsAreTheStandInsAndTheFoundOnesAndTheCommandComesLast) {
   for (const auto& [binary, at] : macsim::kStandIns) {
     EXPECT_TRUE(holds(a, {"--ro-bind", "/build/macsim/tools/" + binary, at})) << binary;
   }
+  // The window server's tool in a /usr/libexec of the Mac's own, and what
+  // it switched on the simulated disk, writable by every program.
+  EXPECT_TRUE(holds(a, {"--tmpfs", "/usr/libexec"}));
+  EXPECT_TRUE(holds(a, {"--bind", in.state + "/var/db/macsim", "/var/db/macsim"}));
   EXPECT_TRUE(holds(a, {"--ro-bind", "/usr/bin/cp", "/usr/bin/cp"}));
   EXPECT_FALSE(holds(a, {"--ro-bind", "/usr/bin/xxd", "/usr/bin/xxd"}));  // not found
   EXPECT_TRUE(holds(a, {"--symlink", "usr/lib", "/lib"}));
