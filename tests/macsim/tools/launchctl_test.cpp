@@ -112,7 +112,9 @@ TEST(Launchctl, AKeptStartLogsInAgainAFreshOneKnowsNoAgent) {
             "\tstate = running\n");
   // Without its list (keep off) nothing starts at the next login.
   EXPECT_EQ(
-      onMac(mac, "launchctl bootout gui/501/test.agent; rm $HOME/Library/LaunchAgents/*.plist\n",
+      onMac(mac,
+            waitForStarts(3) +
+                "launchctl bootout gui/501/test.agent; rm $HOME/Library/LaunchAgents/*.plist\n",
             {"--keep"}),
       "");
   EXPECT_EQ(onMac(mac, "sleep 0.5\n" + check, {"--keep"}),
