@@ -35,4 +35,9 @@ char** processEnvironment();
 // descriptor, or -1 with errno set and the file not created.
 int createPrivateFile(std::string& pathTemplate);
 
+// The absolute path of this program's executable, links resolved (what a
+// login agent's property list names to start it again); empty when the
+// system does not tell.
+std::string executablePath();
+
 }  // namespace crispen::exec::platform

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include "exec/platform.h"
 
 extern char** environ;
@@ -25,6 +27,11 @@ char** processEnvironment() { return environ; }
 
 int createPrivateFile(std::string& pathTemplate) {
   return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+}
+
+std::string executablePath() {
+  char resolved[PATH_MAX];
+  return ::realpath("/proc/self/exe", resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 }  // namespace crispen::exec::platform

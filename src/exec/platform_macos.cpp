@@ -5,8 +5,13 @@
 #include <crt_externs.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <mach-o/dyld.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "exec/platform.h"
 
@@ -58,6 +63,17 @@ char** processEnvironment() { return *::_NSGetEnviron(); }
 
 int createPrivateFile(std::string& pathTemplate) {
   return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+}
+
+// _NSGetExecutablePath (dyld(3)) gives the path the program was started
+// by, which may hold links or "..": realpath makes it the file itself.
+std::string executablePath() {
+  std::uint32_t size = 0;
+  if (::_NSGetExecutablePath(nullptr, &size) != -1 || size == 0) return {};
+  std::vector<char> started(size + 1, '\0');
+  if (::_NSGetExecutablePath(started.data(), &size) != 0) return {};
+  char resolved[PATH_MAX];
+  return ::realpath(started.data(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 }  // namespace crispen::exec::platform

@@ -68,5 +68,17 @@ TEST(Platform, EnvironmentIsThisProcesssOwn) {
   EXPECT_EQ(::unsetenv("CRISPEN_PLATFORM_TEST"), 0);
 }
 
+TEST(Platform, ExecutablePathIsThisTestProgramItself) {
+  const std::string path = executablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  struct stat self {};
+  struct stat named {};
+  ASSERT_EQ(::stat("/proc/self/exe", &self), 0);
+  ASSERT_EQ(::lstat(path.c_str(), &named), 0);
+  EXPECT_TRUE(S_ISREG(named.st_mode));  // the file, not a link to it
+  EXPECT_EQ(self.st_ino, named.st_ino);
+}
+
 }  // namespace
 }  // namespace crispen::exec::platform
