@@ -18,7 +18,16 @@
 
 namespace crispen::cli {
 
-enum class Command { none, displays, status, install, restore, reinstall, backups };
+enum class Command {
+  none,
+  displays,
+  status,
+  install,
+  restore,
+  reinstall,
+  backups,
+  enableDisplayResolution
+};
 
 // One --mode (the backing size, as the window's list holds it) or one
 // --looks-like (half of it each way), as given.
@@ -39,9 +48,9 @@ struct Invocation {
   std::string display;              // install, restore, reinstall: the selector (never empty there)
   std::vector<ModeArgument> modes;  // install: in command-line order (never empty there)
   bool dryRun = false;              // install
-  bool yes = false;                 // install, restore, reinstall
+  bool yes = false;                 // install, restore, reinstall, enable-display-resolution
   bool force = false;               // install
-  bool verbose = false;             // install, restore, reinstall
+  bool verbose = false;             // install, restore, reinstall, enable-display-resolution
 };
 
 // An invocation, or why the arguments are not one (a usage error text

@@ -71,14 +71,4 @@ ModeListResult modeList(const std::vector<ModeArgument>& arguments) {
   return {std::move(list), {}};
 }
 
-std::optional<std::string> looksLikeRefusal(displays::Size looksLike,
-                                            const displays::Display& display) {
-  // Only a limit the registry states counts; the reported widest width is
-  // a guess and stays a warning.
-  const resolutions::ChipLimit limit{display.maxBackingWidth, display.maxBackingPixels};
-  if (!resolutions::looksLikePastChipLimit(looksLike, limit)) return std::nullopt;
-  const displays::Size backing{2 * looksLike.width, 2 * looksLike.height};
-  return resolutions::chipLimitHint(backing, limit);
-}
-
 }  // namespace crispen::cli

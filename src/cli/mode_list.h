@@ -35,11 +35,4 @@ struct ModeListResult {
 // was given.
 ModeListResult modeList(const std::vector<ModeArgument>& arguments);
 
-// Why `looksLike` cannot be installed for `display` without --force, or
-// none when it can: past the chip's HiDPI limit as the registry states it
-// (widest backing size, most backing pixels), the window's sentence for
-// it. `looksLike` is one modeList() accepted (its double fits 32 bits).
-std::optional<std::string> looksLikeRefusal(displays::Size looksLike,
-                                            const displays::Display& display);
-
 }  // namespace crispen::cli

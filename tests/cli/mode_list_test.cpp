@@ -56,21 +56,5 @@ TEST(ModeList, DuplicatesAreComparedAsNumbersWhicheverWayGiven) {
   }
 }
 
-TEST(ModeList, OnlyALimitTheRegistryStatesRefusesALooksLikeSize) {
-  displays::Display d;
-  d.kind = displays::MacKind::appleSilicon;
-  d.native = displays::Size{5120, 2880};
-  EXPECT_FALSE(looksLikeRefusal({2560, 1440}, d));  // no limit known
-  d.maxBackingWidth = 6144;
-  EXPECT_FALSE(looksLikeRefusal({3072, 1728}, d));
-  const std::optional<std::string> wide = looksLikeRefusal({3200, 1800}, d);
-  ASSERT_TRUE(wide);
-  EXPECT_NE(wide->find("6400×3600"), std::string::npos) << *wide;
-  d.maxBackingWidth.reset();
-  d.maxBackingPixels = 3840ull * 2160;
-  EXPECT_FALSE(looksLikeRefusal({1920, 1080}, d));
-  EXPECT_TRUE(looksLikeRefusal({1920, 1200}, d));
-}
-
 }  // namespace
 }  // namespace crispen::cli

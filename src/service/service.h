@@ -1,0 +1,162 @@
+// The one thing both front ends call: it reads the Mac once per refresh into
+// a snapshot, decides what each action takes, runs it through the engine
+// and hands back one outcome with its headline and exit status. The window
+// and crispenctl only present snapshots and outcomes.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exec/clock.h"
+#include "exec/disk.h"
+#include "exec/script_runner.h"
+#include "exec/shell.h"
+#include "override/backup_store.h"
+#include "override/engine.h"
+#include "service/outcome.h"
+#include "service/read_once_disk.h"
+#include "service/snapshot.h"
+
+namespace crispen::service {
+
+struct Seams {
+  exec::Shell& shell;
+  exec::ScriptRunner& scripts;
+  exec::Disk& disk;
+  exec::Clock& clock;
+  // The Backups folder (BackupStore::defaultRoot() in production).
+  std::string backupsRoot;
+  // Where override files go; empty in production: each plan's own folder.
+  std::string overridesFolder;
+};
+
+// How much of the Mac a refresh reads.
+enum class Reading {
+  everything,
+  // The version, the registry and the modes: what the display listing needs.
+  displays,
+  // The facts and the registry, for an action that reads its own files
+  // right before it acts: no modes, no manifest, no views.
+  action,
+};
+
+// What an install is asked to do: the front end's choice and the facts it
+// shows (the window's state, crispenctl's snapshot).
+struct InstallChoice {
+  // The chosen display; none when the list could not be read.
+  std::optional<displays::Display> display;
+  // The refusal when there is no display.
+  std::string noDisplayBody;
+  std::vector<std::string> modes;
+  std::string version;
+  // The processor's kind, for the plan when there is no display.
+  bool appleSiliconProcessor = false;
+  // The folder the file goes into; empty: the plan's.
+  std::string folder;
+  bool sipDisabled = false;
+  bool displayResolutionEnabled = false;
+};
+
+// What stands at `path`, measured against the last settled record for the
+// display when that record is about this very path (a damaged manifest has
+// no records): none, matches, changed, notRecorded or unreadable.
+override::FileState overrideStateAt(exec::Disk& disk, const std::string& path,
+                                    const override::Manifest& manifest,
+                                    const displays::Display& display);
+
+class Service {
+ public:
+  explicit Service(Seams seams);
+
+  override::BackupStore& backups() { return backups_; }
+  // Points the Backups folder elsewhere (tests) / the disk the actions use.
+  void setBackupsRoot(const std::string& root);
+  void setDisk(exec::Disk& disk);
+  void setOverridesFolder(const std::string& folder) { seams_.overridesFolder = folder; }
+
+  // Settles records left pending by a run that ended before it could; the
+  // count, or none when that failed.
+  std::optional<std::size_t> settle();
+
+  // Reads the Mac once: the system's facts, the registry (one structured
+  // listing; the Apple Silicon one only when it names no Intel display),
+  // the modes from 10.15, the manifest, and each display's view. The host
+  // commands that do not need each other's answers run at the same time.
+  Snapshot refresh(Reading reading = Reading::everything);
+
+  // The plan for a display on the system `version`; without a display, for
+  // the processor's kind. The seams' folder replaces the plan's when set.
+  override::InstallPlan planFor(const std::string& version, const displays::Display* display,
+                                bool appleSiliconProcessor) const;
+
+  // The view of displays[index] on `version`, with `folder` as where its
+  // file goes (empty: the plan's), through what the last refresh read.
+  DisplayView view(const std::string& version, const std::vector<displays::Display>& list,
+                   std::size_t index, const displays::ModeReading& modes,
+                   const std::string& folder = {});
+  // What the restore would do for those IDs with `plan`'s folders, read
+  // from the disk as it is now.
+  override::RestoreView restoreView(std::uint32_t vendorId, std::uint32_t productId,
+                                    const override::InstallPlan& plan);
+  // What became of the install for those IDs after the restart, read from
+  // the disk as it is now; `current` is the display's mode in a reading
+  // whose result is `modes`.
+  override::InstallStatus installStatus(const override::InstallPlan& plan, std::uint32_t vendorId,
+                                        std::uint32_t productId, displays::ModesResult modes,
+                                        const std::optional<displays::CurrentMode>& current);
+  // Asks system_profiler for the modes again, where `version` answers in
+  // JSON (from 10.15); notAsked before.
+  displays::ModeReading readModes(const std::string& version);
+
+  // Install: the engine's request for a choice; its refusal, when a
+  // precondition fails; the run itself.
+  override::InstallRequest installRequest(const InstallChoice& choice) const;
+  std::optional<Outcome> refusal(const override::InstallRequest& request) const;
+  Outcome install(const override::InstallRequest& request, override::EngineObserver& observer);
+
+  // Reinstall: the request that puts back the recorded copy of the chosen
+  // display's file, or the refusal when there is none (its body names the
+  // line after the restart when there is one).
+  struct Reinstall {
+    std::optional<override::InstallRequest> request;
+    std::optional<Outcome> refused;
+    // Refused because there is no display or no recorded copy to put back
+    // (the window then only shows its note again).
+    bool nothingToPutBack = false;
+  };
+  Reinstall reinstallRequest(const InstallChoice& choice);
+
+  // Restore: a view without a change is reported (refused with the report
+  // as body); one with a change is carried out once the caller has asked.
+  std::optional<Outcome> restoreReport(const override::RestoreView& view);
+  // The confirmation the user is asked before a restore with a change.
+  struct Question {
+    std::string headline;
+    std::string body;
+  };
+  static Question restoreQuestion(const override::RestoreView& view);
+  Outcome restore(const override::RestoreView& view, const override::InstallPlan& plan,
+                  override::EngineObserver& observer);
+
+  // Switches DisplayResolution on with administrator rights.
+  Outcome enableDisplayResolution();
+
+  // The mode switch of the installed HiDPI mode is not built yet; it will be
+  // one more entry point here, over the window server seam.
+
+ private:
+  // What the refresh in progress (or the last one) has read.
+  exec::Disk& seen();
+  void forgetSeen();
+
+  Seams seams_;
+  // The disk the actions touch (the seams' until a test sets another).
+  exec::Disk* disk_;
+  override::BackupStore backups_;
+  std::unique_ptr<ReadOnceDisk> seen_;
+};
+
+}  // namespace crispen::service
