@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "service/modes.h"
 #include "texts/language.h"
 
 namespace crispen::cli {
@@ -29,16 +30,8 @@ enum class Command {
   enableDisplayResolution
 };
 
-// One --mode (the backing size, as the window's list holds it) or one
-// --looks-like (half of it each way), as given.
-struct ModeArgument {
-  bool looksLike = false;
-  std::string text;
-
-  bool operator==(const ModeArgument& o) const {
-    return looksLike == o.looksLike && text == o.text;
-  }
-};
+// One --mode or --looks-like, as given.
+using service::ModeArgument;
 
 struct Invocation {
   Command command = Command::none;

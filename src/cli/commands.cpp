@@ -4,7 +4,6 @@
 
 #include "cli/arguments.h"
 #include "cli/cli_texts.h"
-#include "cli/mode_list.h"
 #include "cli/output.h"
 #include "cli/selection.h"
 #include "displays/mode_reading.h"
@@ -235,8 +234,11 @@ int confirmAndInstall(const Invocation& inv, Seams& s, service::Service& service
 }
 
 int installCommand(const Invocation& inv, Seams& s, service::Service& service) {
-  const ModeListResult modes = modeList(inv.modes);
-  if (!modes.list) return usage(s.err, modes.error);
+  const service::ModeListResult modes = service::modeList(inv.modes);
+  if (!modes.list) {
+    return usage(s.err, std::string(modes.failed->looksLike ? "--looks-like " : "--mode ") +
+                            modes.failed->text + say(kArgumentSeparator) + modes.body);
+  }
   // A dry run changes nothing, not even the record.
   if (!inv.dryRun) settle(service, s.err);
   const service::Snapshot snap = service.refresh(service::Reading::action);
@@ -250,7 +252,8 @@ int installCommand(const Invocation& inv, Seams& s, service::Service& service) {
     return report(s.err, *no);
   const displays::Display& d = *request.display;
   if (!inv.force) {
-    if (const std::optional<std::string> no = service::pastLimitRefusal(request.modes, d)) {
+    if (const std::optional<std::string> no =
+            service::pastLimitRefusal(request.modes, d, request.plan.version)) {
       return report(s.err, say(texts::kErrorTitle), *no + say(kPastLimitForceTail), kExitRefused);
     }
   }

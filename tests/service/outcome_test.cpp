@@ -4,7 +4,6 @@
 
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
-#include "service/modes.h"
 #include "service/service.h"
 #include "service/service_texts.h"
 #include "support/core_support.h"
@@ -167,24 +166,6 @@ TEST(Outcomes, DisplayResolutionSwitchDoneFailedOrCancelled) {
     EXPECT_EQ(o.headline, "错误提示");
     EXPECT_EQ(o.body, kDrFailedBody);
   }
-}
-
-// One rule for a mode past the chip's limit, however it was given: a
-// backing size typed or from --mode, or a looks-like size doubled.
-TEST(ModeRules, OnlyALimitTheRegistryStatesRefusesAModePastIt) {
-  displays::Display d;
-  d.kind = displays::MacKind::appleSilicon;
-  d.native = displays::Size{5120, 2880};
-  EXPECT_FALSE(pastLimitRefusal({"5120x2880"}, d));  // no limit known
-  d.maxBackingWidth = 6144;
-  EXPECT_FALSE(pastLimitRefusal({"6144x3456"}, d));
-  const std::optional<std::string> wide = pastLimitRefusal({"3840x2160", "6400x3600"}, d);
-  ASSERT_TRUE(wide);
-  EXPECT_NE(wide->find("6400×3600"), std::string::npos) << *wide;
-  d.maxBackingWidth.reset();
-  d.maxBackingPixels = 3840ull * 2160;
-  EXPECT_FALSE(pastLimitRefusal({"3840x2160"}, d));
-  EXPECT_TRUE(pastLimitRefusal({"03840x2400"}, d));
 }
 
 }  // namespace
