@@ -328,6 +328,31 @@ TEST(Restore, CancelledAtThePromptLeavesTheFile) {
   EXPECT_TRUE(fs::exists(mac.file("1c54:2800")));
 }
 
+// The DisplayResolution switch an install refused for it points to: asked
+// first, then the window's privileged source; each ending its exit status.
+TEST(EnableDisplayResolution, AsksThenRunsTheWindowsSource) {
+  Mac mac(Host::intelMojave);
+  EXPECT_EQ(mac.run({"enable-display-resolution"}), kExitRefused);
+  EXPECT_TRUE(mac.scripts.sources.empty());
+  EXPECT_TRUE(has(mac.stderrText(), kNotATerminal)) << mac.stderrText();
+
+  mac.scripts.handler = nullptr;
+  mac.scripts.answer = true;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), std::string(kDisplayResolutionEnabled) + "\n");
+  ASSERT_EQ(mac.scripts.sources.size(), 1u);
+  EXPECT_TRUE(has(mac.scripts.sources[0], "DisplayResolutionEnabled -bool true"));
+
+  mac.scripts.answer = false;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitFailed);
+  EXPECT_TRUE(has(mac.stderrText(), service::kDrFailedBody)) << mac.stderrText();
+  mac.scripts.refusalErrors = testkit::kCancelledErrors;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitCancelled);
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--display", "1"}), kExitUsage);
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--help"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), kEnableDisplayResolutionHelp);
+}
+
 // The listing runs a process per command it reads: of the system only the
 // version, which places each display's file, the current modes and the
 // registry.
