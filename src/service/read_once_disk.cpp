@@ -3,7 +3,7 @@
 namespace crispen::service {
 
 exec::EntryKind ReadOnceDisk::kindOf(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   const auto at = kinds_.find(path);
   if (at != kinds_.end()) return at->second;
   // A file already read is a file: its kind needs no second look.
@@ -15,7 +15,7 @@ exec::EntryKind ReadOnceDisk::kindOf(const std::string& path) {
 }
 
 exec::ReadResult ReadOnceDisk::readFile(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   const auto at = reads_.find(path);
   if (at != reads_.end()) return at->second;
   exec::ReadResult read = disk_.readFile(path);
@@ -24,7 +24,7 @@ exec::ReadResult ReadOnceDisk::readFile(const std::string& path) {
 }
 
 std::optional<std::string> ReadOnceDisk::resolved(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   const auto at = resolved_.find(path);
   if (at != resolved_.end()) return at->second;
   std::optional<std::string> r = disk_.resolved(path);
@@ -39,25 +39,25 @@ void ReadOnceDisk::forget() {
 }
 
 int ReadOnceDisk::writeFile(const std::string& path, std::string_view bytes, unsigned mode) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   forget();
   return disk_.writeFile(path, bytes, mode);
 }
 
 int ReadOnceDisk::makeFolders(const std::string& path, unsigned mode) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   forget();
   return disk_.makeFolders(path, mode);
 }
 
 std::optional<std::string> ReadOnceDisk::makePrivateFolder(const std::string& pattern) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   forget();
   return disk_.makePrivateFolder(pattern);
 }
 
 int ReadOnceDisk::removeAll(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const Mutex::Lock lock(mutex_);
   forget();
   return disk_.removeAll(path);
 }

@@ -7,12 +7,12 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "exec/disk.h"
+#include "service/together.h"
 
 namespace crispen::service {
 
@@ -33,7 +33,7 @@ class ReadOnceDisk final : public exec::Disk {
   void forget();
 
   exec::Disk& disk_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::map<std::string, exec::EntryKind> kinds_;
   std::map<std::string, exec::ReadResult> reads_;
   std::map<std::string, std::optional<std::string>> resolved_;

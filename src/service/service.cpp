@@ -1,6 +1,6 @@
 #include "service/service.h"
 
-#include <future>
+#include <functional>
 #include <utility>
 
 #include "exec/text.h"
@@ -9,6 +9,7 @@
 #include "override/safety_texts.h"
 #include "override/sha256.h"
 #include "service/service_texts.h"
+#include "service/together.h"
 #include "status/probe.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
@@ -35,23 +36,21 @@ bool isAppleSilicon(const displays::Display& d) {
   return d.kind == displays::MacKind::appleSilicon;
 }
 
-// The registry's displays in registry order: an Intel Mac names them in
-// IODisplay objects; an Apple Silicon Mac has none of those and names them
-// on its framebuffers instead.
-std::vector<displays::Display> registryDisplays(exec::Shell& shell, bool* intel) {
-  std::vector<displays::Display> found =
-      displays::intelDisplays(shell.syncShell(displays::kIntelDisplaysCommand).output);
-  *intel = !found.empty();
-  if (found.empty()) {
-    found = displays::appleSiliconDisplays(
+// The registry's displays in registry order, read once: an Intel Mac names
+// them in IODisplay objects, an Apple Silicon Mac has none of those and
+// names them on its framebuffers instead. The kind of processor says which
+// to read; only when that read names no display is the other one asked.
+std::vector<displays::Display> registryDisplays(exec::Shell& shell, bool appleSilicon) {
+  const auto intel = [&shell] {
+    return displays::intelDisplays(shell.syncShell(displays::kIntelDisplaysCommand).output);
+  };
+  const auto silicon = [&shell] {
+    return displays::appleSiliconDisplays(
         shell.syncShell(displays::kAppleSiliconDisplaysCommand).output);
-  }
+  };
+  std::vector<displays::Display> found = appleSilicon ? silicon() : intel();
+  if (found.empty()) found = appleSilicon ? intel() : silicon();
   return found;
-}
-
-template <typename F>
-auto started(F&& f) {
-  return std::async(std::launch::async, std::forward<F>(f));
 }
 
 }  // namespace
@@ -126,40 +125,46 @@ Snapshot Service::refresh(Reading reading) {
   exec::Shell& shell = seams_.shell;
   Snapshot s;
 
-  bool intel = false;
-  auto registry = started([&shell, &intel] { return registryDisplays(shell, &intel); });
+  // hw.optional.arm64 is 1 on Apple Silicon only (also for a translated
+  // process), and asking it costs far less than a registry read.
+  std::string arm64;
+  std::vector<displays::Display> found;
   // Only from 10.15 does system_profiler answer in JSON: the version comes
-  // first on this line, everything else runs beside it.
+  // first on its thread, everything else runs beside it.
   std::string version;
-  auto modes = started([&shell, &version, reading] {
-    version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
-    return reading != Reading::action && override::currentModesReadable(version)
-               ? displays::readCurrentModes(shell)
-               : displays::ModeReading{};
-  });
+  std::vector<std::function<void()>> tasks{
+      [&] {
+        arm64 = exec::trimmed(shell.syncShell(kArm64Command).output);
+        found = registryDisplays(shell, arm64 == "1");
+      },
+      [&] {
+        version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
+        if (reading != Reading::action && override::currentModesReadable(version)) {
+          s.modes = displays::readCurrentModes(shell);
+        }
+      }};
+  SystemFacts& f = s.facts;
+  exec::ShellResult host, build, sip, dr, machine;
   if (reading != Reading::displays) {
-    const auto output = [&shell](const std::string& command) {
-      return started([&shell, command] { return shell.syncShell(command); });
+    const auto output = [&shell](exec::ShellResult* into, std::string command) {
+      return [&shell, into, command] { *into = shell.syncShell(command); };
     };
-    auto host = output(status::kHostNameCommand);
-    auto build = output(status::kBuildCommand);
-    auto sip = output(status::kSipCommand);
-    auto dr = output(displayResolutionCommand());
-    auto machine = output(kMachineCommand);
-    auto arm64 = output(kArm64Command);
-
-    SystemFacts& f = s.facts;
-    f.hostNameOutput = host.get().output;
-    f.hostName = exec::trimmed(f.hostNameOutput);
-    f.build = exec::trimmed(build.get().output);
-    const exec::ShellResult m = machine.get();
-    if (m.status == 0) f.architecture = exec::trimmed(m.output);
-    f.appleSilicon = exec::trimmed(arm64.get().output) == "1" || f.architecture == "arm64";
-    f.sipDisabled = status::sipDisabled(sip.get().output);
-    f.displayResolutionEnabled = status::displayResolutionOn(dr.get().output);
+    tasks.push_back(output(&host, status::kHostNameCommand));
+    tasks.push_back(output(&build, status::kBuildCommand));
+    tasks.push_back(output(&sip, status::kSipCommand));
+    tasks.push_back(output(&dr, displayResolutionCommand()));
+    tasks.push_back(output(&machine, kMachineCommand));
   }
-  const std::vector<displays::Display> found = registry.get();
-  s.modes = modes.get();
+  runTogether(tasks);
+  if (reading != Reading::displays) {
+    f.hostNameOutput = host.output;
+    f.hostName = exec::trimmed(f.hostNameOutput);
+    f.build = exec::trimmed(build.output);
+    if (machine.status == 0) f.architecture = exec::trimmed(machine.output);
+    f.sipDisabled = status::sipDisabled(sip.output);
+    f.displayResolutionEnabled = status::displayResolutionOn(dr.output);
+  }
+  f.appleSilicon = arm64 == "1" || f.architecture == "arm64";
   s.facts.version = version;
   s.registry = registryFields(found);
 

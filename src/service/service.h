@@ -82,7 +82,8 @@ class Service {
   std::optional<std::size_t> settle();
 
   // Reads the Mac once: the system's facts, the registry (one structured
-  // listing; the Apple Silicon one only when it names no Intel display),
+  // listing, of the processor's kind; the other kind's only when it names
+  // no display),
   // the modes from 10.15, the manifest, and each display's view. The host
   // commands that do not need each other's answers run at the same time.
   Snapshot refresh(Reading reading = Reading::everything);

@@ -354,22 +354,16 @@ TEST(EnableDisplayResolution, AsksThenRunsTheWindowsSource) {
 }
 
 // The listing runs a process per command it reads: of the system only the
-// version, which places each display's file, the current modes and the
-// registry.
+// version, which places each display's file, and the kind of processor,
+// which says which registry to read; the current modes; the registry once.
 TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
   Mac mac(Host::appleSiliconSequoia);
   ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
-  // The registry's two reads one after the other; the version (and after
-  // it the modes) beside them.
   ASSERT_EQ(mac.shell.calls.size(), 4u);
   EXPECT_EQ(mac.shell.count(status::kVersionCommand), 1u);
+  EXPECT_EQ(mac.shell.count(service::kArm64Command), 1u);
   EXPECT_EQ(mac.shell.count(displays::currentModesScript()), 1u);
-  std::vector<std::string> registry;
-  for (const std::string& c : mac.shell.calls) {
-    if (c.rfind("ioreg", 0) == 0) registry.push_back(c);
-  }
-  EXPECT_EQ(registry, (std::vector<std::string>{displays::kIntelDisplaysCommand,
-                                                displays::kAppleSiliconDisplaysCommand}));
+  EXPECT_EQ(mac.shell.count(displays::kAppleSiliconDisplaysCommand), 1u);
   const json listed = json::parse(mac.stdoutText())["displays"];
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed[0]["kind"], "apple-silicon");
