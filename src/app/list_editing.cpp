@@ -40,7 +40,7 @@ void ViewController::addResolving() {
   const service::Addition a =
       service::additionTo(state_.scernList, xx.stringValue(), yy.stringValue());
   if (a.problem) {
-    messageBox(say(texts::kErrorTitle), *a.problem, say(texts::kOkButton));
+    messageBox(a.headline, *a.problem, say(texts::kOkButton));
     return;
   }
   state_.scernList.push_back(a.entry);
@@ -56,7 +56,7 @@ void ViewController::delBtnAct() {
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
   if (const std::optional<std::string> problem =
           service::typedProblem(xx.stringValue(), yy.stringValue(), false)) {
-    messageBox(say(texts::kErrorTitle), *problem, say(texts::kOkButton));
+    messageBox(service::typedProblemHeadline(), *problem, say(texts::kOkButton));
     return;
   }
   if (checkScernList(resolution)) {

@@ -56,19 +56,18 @@ void ViewController::restoreAct() {
   using namespace override;
   const std::optional<DisplayIds> ids = restoreTarget();
   if (!ids) return;
-  const InstallPlan plan = restorePlan(currentPlan(), state_.filePath);
-  const RestoreView v = service_.restoreView(ids->vendor, ids->product, plan);
-  if (const std::optional<service::Outcome> report = service_.restoreReport(v)) {
-    messageBox(report->headline, report->body, say(texts::kOkButton));
+  const service::Service::RestoreStart start = service_.restoreStart(
+      std::make_pair(ids->vendor, ids->product), restorePlan(currentPlan(), state_.filePath));
+  if (start.refused) {
+    messageBox(start.refused->headline, start.refused->body, say(texts::kOkButton));
     updateRestoreButton();
     return;
   }
-  const service::Service::Question q = service::Service::restoreQuestion(v);
-  if (!alerts_.confirm(q.headline, q.body, say(safety::kRestoreContinueButton),
+  if (!alerts_.confirm(start.questionHeadline, start.question, say(safety::kRestoreContinueButton),
                        say(safety::kRestoreCancelButton))) {
     return;
   }
-  present(service_.restore(v, plan, *this));
+  present(service_.restore(start.view, start.plan, *this));
   updateRestoreButton();
 }
 

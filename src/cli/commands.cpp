@@ -162,7 +162,7 @@ int statusCommand(const Invocation& inv, Seams& s, service::Service& service) {
 }
 
 int backupsCommand(const Invocation& inv, Seams& s, service::Service& service) {
-  const override::Manifest manifest = service.backups().load();
+  const override::Manifest manifest = service.records();
   if (manifest.damaged) {
     s.err << say(kManifestDamagedHead) << service.backups().manifestPath()
           << say(kManifestDamagedTail) << "\n";
@@ -171,14 +171,6 @@ int backupsCommand(const Invocation& inv, Seams& s, service::Service& service) {
   s.out << (inv.json ? backupsJson(service.backups().manifestPath(), manifest.records)
                      : backupsText(manifest.records));
   return kExitDone;
-}
-
-// The engine's display-step refusal, for a dry run that does not run it.
-const char* displayRefusal(const override::InstallRequest& r) {
-  if (r.plan.fileVariant == override::FileVariant::appleSilicon)
-    return say(override::kNoNativeSizeBody);
-  if (r.display->edid.empty()) return say(override::kNoEdidBody);
-  return say(safety::kDamagedEdidBody);
 }
 
 // What the window would say about this list on this display, and about
@@ -250,29 +242,23 @@ int installCommand(const Invocation& inv, Seams& s, service::Service& service) {
   const override::InstallRequest request = service.installRequest(choice);
   if (const std::optional<service::Outcome> no = service.refusal(request))
     return report(s.err, *no);
-  const displays::Display& d = *request.display;
   if (!inv.force) {
-    if (const std::optional<std::string> no =
-            service::pastLimitRefusal(request.modes, d, request.plan.version)) {
-      return report(s.err, say(texts::kErrorTitle), *no + say(kPastLimitForceTail), kExitRefused);
+    if (std::optional<service::Outcome> no = service.modeRefusal(request)) {
+      no->body += say(kPastLimitForceTail);
+      return report(s.err, *no);
     }
   }
   warn(s, request, snap.displays);
 
   StreamObserver observer(s.out, s.err, inv.verbose);
-  const std::string folder = request.plan.overridesFolder;
-  const std::string installedPath = override::installedFilePath(folder, d.vendorId, d.productId);
+  const std::string placeholder = override::kPrivateFolderTemplate;
+  const service::Service::DryRun dry = service.dryRun(request, placeholder);
   if (inv.dryRun) {
-    const std::optional<std::string> file = override::Installer::fileFor(request);
-    if (!file) return report(s.err, say(texts::kErrorTitle), displayRefusal(request), kExitRefused);
-    const std::string placeholder = override::kPrivateFolderTemplate;
-    const override::InstallScript script = override::installScript(
-        request.plan, override::vendorFolderPath(placeholder, d.vendorId), folder, d.productId,
-        s.disk.kindOf(folder) == exec::EntryKind::folder);
-    s.out << dryRunText(installedPath, *file, script.source, placeholder);
+    if (dry.refused) return report(s.err, *dry.refused);
+    s.out << dryRunText(dry.installedPath, dry.fileText, dry.source, placeholder);
     return kExitDone;
   }
-  return confirmAndInstall(inv, s, service, observer, request, installedPath);
+  return confirmAndInstall(inv, s, service, observer, request, dry.installedPath);
 }
 
 int reinstallCommand(const Invocation& inv, Seams& s, service::Service& service) {
@@ -295,23 +281,17 @@ int restoreCommand(const Invocation& inv, Seams& s, service::Service& service) {
   const service::Snapshot snap = service.refresh(service::Reading::action);
   const Chosen chosen = choose(s, snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
-  if (!chosen.display) {
-    return report(s.err, say(safety::kRestoreTitle), say(safety::kDisplayListUnreadableBody),
-                  kExitRefused);
-  }
-  const displays::Display& d = *chosen.display;
-  const override::InstallPlan plan =
-      service.planFor(snap.facts.version, &d, snap.facts.appleSilicon);
-  const override::RestoreView view = service.restoreView(d.vendorId, d.productId, plan);
-  if (const std::optional<service::Outcome> no = service.restoreReport(view)) {
-    return report(s.err, *no);
-  }
-  const service::Service::Question question = service::Service::restoreQuestion(view);
-  if (const std::optional<int> stop = askFirst(inv, s, question.headline, question.body)) {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> ids;
+  if (chosen.display) ids = std::make_pair(chosen.display->vendorId, chosen.display->productId);
+  const service::Service::RestoreStart start = service.restoreStart(
+      ids, service.planFor(snap.facts.version, chosen.display ? &*chosen.display : nullptr,
+                           snap.facts.appleSilicon));
+  if (start.refused) return report(s.err, *start.refused);
+  if (const std::optional<int> stop = askFirst(inv, s, start.questionHeadline, start.question)) {
     return *stop;
   }
   StreamObserver observer(s.out, s.err, inv.verbose);
-  const service::Outcome o = service.restore(view, plan, observer);
+  const service::Outcome o = service.restore(start.view, start.plan, observer);
   observer.finish();
   if (o.ending == service::Ending::done) {
     if (!o.body.empty()) s.err << o.body << "\n";

@@ -5,6 +5,7 @@
 #include "exec/text.h"
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
+#include "texts/alert_texts.h"
 #include "texts/say.h"
 
 namespace crispen::service {
@@ -48,9 +49,12 @@ std::optional<std::string> typedProblem(const std::string& width, const std::str
   return std::nullopt;
 }
 
+std::string typedProblemHeadline() { return say(texts::kErrorTitle); }
+
 Addition additionTo(const std::vector<std::string>& list, const std::string& width,
                     const std::string& height) {
   Addition a;
+  a.headline = typedProblemHeadline();
   a.problem = typedProblem(width, height, true);
   if (a.problem) return a;
   a.entry = resolutions::resolutionText(width, height);

@@ -30,11 +30,15 @@ struct ModeArgument {
 // of 0 or past the records' 32 bits is wrong input).
 std::optional<std::string> typedProblem(const std::string& width, const std::string& height,
                                         bool bounded);
+// The headline of those alerts.
+std::string typedProblemHeadline();
 
 // The entry the two fields add to `list`, or the alert body that refuses
 // it: typedProblem() with the bound, then a mode the list already holds by
 // value ("01920x001080" is "1920x1080").
 struct Addition {
+  // The alert's headline and body when the entry is refused.
+  std::string headline;
   std::optional<std::string> problem;
   std::string entry;
 };

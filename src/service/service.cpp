@@ -5,9 +5,11 @@
 
 #include "exec/text.h"
 #include "override/override_file.h"
+#include "override/override_texts.h"
 #include "override/privileged_sources.h"
 #include "override/safety_texts.h"
 #include "override/sha256.h"
+#include "service/modes.h"
 #include "service/service_texts.h"
 #include "service/together.h"
 #include "status/probe.h"
@@ -247,6 +249,71 @@ Outcome Service::install(const override::InstallRequest& request,
   const Outcome o = installOutcome(installer.install(request));
   forgetSeen();
   return o;
+}
+
+std::optional<Outcome> Service::modeRefusal(const override::InstallRequest& request) const {
+  if (!request.display) return std::nullopt;
+  std::optional<std::string> no =
+      pastLimitRefusal(request.modes, *request.display, request.plan.version);
+  if (!no) return std::nullopt;
+  Outcome o;
+  o.ending = Ending::refused;
+  o.step = override::Step::preconditions;
+  o.headline = say(texts::kErrorTitle);
+  o.body = std::move(*no);
+  o.exitStatus = kExitRefused;
+  return o;
+}
+
+Service::DryRun Service::dryRun(const override::InstallRequest& request,
+                                const std::string& placeholder) {
+  DryRun r;
+  const displays::Display& d = *request.display;
+  const std::string& folder = request.plan.overridesFolder;
+  r.installedPath = override::installedFilePath(folder, d.vendorId, d.productId);
+  const std::optional<std::string> file = override::Installer::fileFor(request);
+  if (!file) {
+    // The engine's display step, which a dry run does not reach.
+    Outcome o;
+    o.ending = Ending::refused;
+    o.step = override::Step::display;
+    o.headline = say(texts::kErrorTitle);
+    o.body = request.plan.fileVariant == override::FileVariant::appleSilicon
+                 ? say(override::kNoNativeSizeBody)
+             : d.edid.empty() ? say(override::kNoEdidBody)
+                              : say(safety::kDamagedEdidBody);
+    o.exitStatus = kExitRefused;
+    r.refused = o;
+    return r;
+  }
+  r.fileText = *file;
+  r.source =
+      override::installScript(request.plan, override::vendorFolderPath(placeholder, d.vendorId),
+                              folder, d.productId, disk_->kindOf(folder) == exec::EntryKind::folder)
+          .source;
+  return r;
+}
+
+Service::RestoreStart Service::restoreStart(
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> ids, const override::InstallPlan& plan) {
+  RestoreStart r;
+  r.plan = plan;
+  if (!ids) {
+    Outcome o;
+    o.ending = Ending::refused;
+    o.step = override::Step::preconditions;
+    o.headline = say(safety::kRestoreTitle);
+    o.body = say(safety::kDisplayListUnreadableBody);
+    o.exitStatus = kExitRefused;
+    r.refused = o;
+    return r;
+  }
+  r.view = restoreView(ids->first, ids->second, plan);
+  r.refused = restoreReport(r.view);
+  const Question q = restoreQuestion(r.view);
+  r.questionHeadline = q.headline;
+  r.question = q.body;
+  return r;
 }
 
 Service::Reinstall Service::reinstallRequest(const InstallChoice& choice) {

@@ -118,6 +118,23 @@ class Service {
   std::optional<Outcome> refusal(const override::InstallRequest& request) const;
   Outcome install(const override::InstallRequest& request, override::EngineObserver& observer);
 
+  // The refusal of a request whose modes the display cannot show as they
+  // stand (pastLimitRefusal()), under the common error headline; the front
+  // end says how to insist (--force).
+  std::optional<Outcome> modeRefusal(const override::InstallRequest& request) const;
+
+  // What an install would write, without writing anything: where the file
+  // goes, its text and the privileged source (with `placeholder` for the
+  // private folder it would be made in); or the refusal of the display
+  // step.
+  struct DryRun {
+    std::optional<Outcome> refused;
+    std::string installedPath;
+    std::string fileText;
+    std::string source;
+  };
+  DryRun dryRun(const override::InstallRequest& request, const std::string& placeholder);
+
   // Reinstall: the request that puts back the recorded copy of the chosen
   // display's file, or the refusal when there is none (its body names the
   // line after the restart when there is one).
@@ -130,6 +147,20 @@ class Service {
   };
   Reinstall reinstallRequest(const InstallChoice& choice);
 
+  // Restore: where the restore of that display stands, right before it is
+  // asked for: refused without a display (its IDs), reported for a view
+  // without a change; else the view, its plan and the question to ask.
+  struct RestoreStart {
+    std::optional<Outcome> refused;
+    override::RestoreView view;
+    override::InstallPlan plan;
+    std::string questionHeadline;
+    std::string question;
+  };
+  RestoreStart restoreStart(std::optional<std::pair<std::uint32_t, std::uint32_t>> ids,
+                            const override::InstallPlan& plan);
+  // The install record as it is now, and where it is.
+  override::Manifest records() const { return backups_.load(); }
   // Restore: a view without a change is reported (refused with the report
   // as body); one with a change is carried out once the caller has asked.
   std::optional<Outcome> restoreReport(const override::RestoreView& view);
