@@ -5,7 +5,12 @@
 namespace crispen::app {
 
 void ViewController::checkOSinfo() {
-  snapshot_ = service_.refresh();
+  if (earlyRead_) {
+    snapshot_ = service_.complete(earlyRead_->take());
+    earlyRead_.reset();
+  } else {
+    snapshot_ = service_.refresh();
+  }
   showProbe();
   diagnose(state_.IODisplayEDID);
   paintingRefresh_ = true;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -102,6 +103,10 @@ class ViewController : public QObject, private override::EngineObserver {
 
   // Sets the size fields' placeholders, then runs the status probe.
   void viewDidLoad();
+  // The Mac's commands of the first probe, started before the window was
+  // built (the application does; tests do not): the probe takes their
+  // answers instead of asking again.
+  void startWith(std::unique_ptr<service::EarlyRead> read) { earlyRead_ = std::move(read); }
 
   // Actions. Each is sent by one button; none reads its sender, so they take
   // none.
@@ -182,7 +187,7 @@ class ViewController : public QObject, private override::EngineObserver {
   // Where backups and the install record go (the user's own folder unless a
   // test points it elsewhere).
   void setBackupRoot(const std::string& root) { service_.setBackupsRoot(root); }
-  const override::BackupStore& backups() { return service_.backups(); }
+  const override::BackupStore& backups() const { return service_.backups(); }
   // The disk the install and restore touch themselves (a test's may fail).
   void setDisk(exec::Disk& disk) { service_.setDisk(disk); }
   // What the last refresh read.
@@ -274,6 +279,7 @@ class ViewController : public QObject, private override::EngineObserver {
   std::ostream& diagnostics_;
   service::Service service_;
   service::Snapshot snapshot_;
+  std::unique_ptr<service::EarlyRead> earlyRead_;
   bool paintingRefresh_ = false;
 };
 

@@ -122,11 +122,10 @@ std::optional<std::size_t> Service::settle() {
   return backups_.settle();
 }
 
-Snapshot Service::refresh(Reading reading) {
-  forgetSeen();
-  exec::Shell& shell = seams_.shell;
-  Snapshot s;
-
+HostRead readHost(exec::Shell& shell, Reading reading) {
+  HostRead r;
+  r.reading = reading;
+  Snapshot& s = r.snapshot;
   // hw.optional.arm64 is 1 on Apple Silicon only (also for a translated
   // process), and asking it costs far less than a registry read.
   std::string arm64;
@@ -167,19 +166,56 @@ Snapshot Service::refresh(Reading reading) {
     f.displayResolutionEnabled = status::displayResolutionOn(dr.output);
   }
   f.appleSilicon = arm64 == "1" || f.architecture == "arm64";
-  s.facts.version = version;
+  f.version = version;
   s.registry = registryFields(found);
-
   s.displays.reserve(found.size());
   for (std::size_t i : displays::pickerOrder(found)) s.displays.push_back(found[i]);
-  if (reading == Reading::action) return s;
+  return r;
+}
 
+namespace {
+
+void* readInBackground(void* pending) {
+  static_cast<EarlyRead*>(pending)->run();
+  return nullptr;
+}
+
+}  // namespace
+
+EarlyRead::EarlyRead(exec::Shell& shell, Reading reading) : shell_(shell), reading_(reading) {
+  started_ = pthread_create(&thread_, nullptr, readInBackground, this) == 0;
+}
+
+EarlyRead::~EarlyRead() {
+  if (started_) pthread_join(thread_, nullptr);
+}
+
+void EarlyRead::run() { read_ = readHost(shell_, reading_); }
+
+HostRead EarlyRead::take() {
+  if (started_) {
+    pthread_join(thread_, nullptr);
+    started_ = false;
+  } else if (!taken_) {
+    // No thread could be made: read now.
+    run();
+  }
+  taken_ = true;
+  return std::move(read_);
+}
+
+Snapshot Service::refresh(Reading reading) { return complete(readHost(seams_.shell, reading)); }
+
+Snapshot Service::complete(HostRead read) {
+  forgetSeen();
+  Snapshot s = std::move(read.snapshot);
+  if (read.reading == Reading::action) return s;
   const override::BackupStore store(seen(), seams_.backupsRoot);
   s.manifest = store.load();
   s.manifestPath = store.manifestPath();
   s.views.reserve(s.displays.size());
   for (std::size_t i = 0; i < s.displays.size(); ++i) {
-    s.views.push_back(view(version, s.displays, i, s.modes, seams_.overridesFolder));
+    s.views.push_back(view(s.facts.version, s.displays, i, s.modes, seams_.overridesFolder));
   }
   return s;
 }

@@ -4,6 +4,8 @@
 // and crispenctl only present snapshots and outcomes.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -43,6 +45,38 @@ enum class Reading {
   action,
 };
 
+// What the host's commands of one refresh answered: the facts, the
+// registry's displays and the modes, nothing of the disk and no text in a
+// language (the snapshot is completed from it where the language is known).
+struct HostRead {
+  Reading reading = Reading::everything;
+  Snapshot snapshot;
+};
+// Runs the commands of a refresh, those that do not need each other's
+// answers at the same time.
+HostRead readHost(exec::Shell& shell, Reading reading);
+
+// The commands of a refresh run on a thread of their own from construction,
+// so that a program can read the Mac while it builds its window; take()
+// waits for them. Without a thread they run in take().
+class EarlyRead {
+ public:
+  EarlyRead(exec::Shell& shell, Reading reading);
+  ~EarlyRead();
+  EarlyRead(const EarlyRead&) = delete;
+  EarlyRead& operator=(const EarlyRead&) = delete;
+  HostRead take();
+  void run();
+
+ private:
+  exec::Shell& shell_;
+  Reading reading_;
+  HostRead read_;
+  pthread_t thread_{};
+  bool started_ = false;
+  bool taken_ = false;
+};
+
 // What an install is asked to do: the front end's choice and the facts it
 // shows (the window's state, crispenctl's snapshot).
 struct InstallChoice {
@@ -72,6 +106,7 @@ class Service {
   explicit Service(Seams seams);
 
   override::BackupStore& backups() { return backups_; }
+  const override::BackupStore& backups() const { return backups_; }
   // Points the Backups folder elsewhere (tests) / the disk the actions use.
   void setBackupsRoot(const std::string& root);
   void setDisk(exec::Disk& disk);
@@ -87,6 +122,9 @@ class Service {
   // the modes from 10.15, the manifest, and each display's view. The host
   // commands that do not need each other's answers run at the same time.
   Snapshot refresh(Reading reading = Reading::everything);
+  // The snapshot of what the host's commands answered: the record, the
+  // files and each display's view read now.
+  Snapshot complete(HostRead read);
 
   // The plan for a display on the system `version`; without a display, for
   // the processor's kind. The seams' folder replaces the plan's when set.
