@@ -93,6 +93,29 @@ TEST(Snapshot, DisplaysInPickerOrderAndAppleSiliconOnlyWithoutIntelOnes) {
   EXPECT_EQ(silicon.views[0].plan.fileVariant, override::FileVariant::appleSilicon);
 }
 
+// Started before the window is built, the host's answers are the ones a
+// refresh would read, each command asked once; the snapshot is completed
+// from them when the window has loaded.
+TEST(Snapshot, AnEarlyReadGivesWhatARefreshReads) {
+  World w;
+  w.shell.commands[status::kVersionCommand] = {0, "10.14.6\n"};
+  w.shell.commands[status::kSipCommand] = {0, testkit::kSipDisabled};
+  w.shell.commands[displays::kIntelDisplaysCommand] = {
+      0, fixture("ioreg-a/intel-builtin-and-external.xml")};
+  const Snapshot refreshed = w.service.refresh();
+  const std::size_t asked = w.shell.calls.size();
+  EarlyRead early(w.shell, Reading::everything);
+  const Snapshot s = w.service.complete(early.take());
+  EXPECT_EQ(w.shell.calls.size(), 2 * asked);
+  EXPECT_EQ(w.shell.count(displays::kIntelDisplaysCommand), 2u);
+  EXPECT_EQ(s.facts.version, "10.14.6");
+  EXPECT_TRUE(s.facts.sipDisabled);
+  ASSERT_EQ(s.displays.size(), refreshed.displays.size());
+  ASSERT_EQ(s.views.size(), refreshed.views.size());
+  EXPECT_EQ(s.views[0].overridePath, refreshed.views[0].overridePath);
+  EXPECT_EQ(s.registry.vendorIds, refreshed.registry.vendorIds);
+}
+
 // The three fields the window logs and keeps, as the text listing's cut
 // gave them: every IODisplay's IDs in registry order, the last EDID.
 TEST(Snapshot, RegistryFieldsAsTheTextListingGaveThem) {
