@@ -185,6 +185,7 @@ void registerAll() {
     add("Start/app/" + h->name, reps, spawns, *h, "start app");
     add("Start/bare/" + h->name, reps, spawns, *h, "start bare");
     add("Commands/" + h->name, reps, spawns, *h, "commands");
+    add("Slowest/" + h->name, reps, spawns, *h, "slowest");
   }
   add("CommandsScript/" + main.name, 30, spawns, main, "commands-script");
   // The sweeps: what the program adds to its commands, paired in one
@@ -227,8 +228,8 @@ void registerAll() {
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
   addCounter("RunnerExcess/" + main.name, 40, main.name, "restore", "runner-excess");
 
-  // crispenctl on the Apple Silicon Mac with one display: both structured
-  // reads run there (no IODisplay, then the framebuffers).
+  // crispenctl on the Apple Silicon Mac with one display: its one structured
+  // read runs there (the framebuffers, as the processor says).
   const Host& one = displayHosts()[0];
   add("CtlDisplaysExcess/" + one.name, 60, spawns, one, "ctl-displays-excess", "excess");
   add("DisplayReads/" + one.name, 40, spawns, one, "display-reads");
@@ -267,15 +268,17 @@ void startupItem(const SummaryReporter& r, const std::string& host, const std::s
                  const std::string& what, const std::string& floorName) {
   const auto app = r.seconds("Start/app/" + host);
   const auto bare = r.seconds("Start/bare/" + host);
+  const auto slowest = r.seconds("Slowest/" + host);
   const auto commands = r.seconds("Commands/" + host);
   std::optional<double> floor;
-  if (bare && commands) floor = *bare + *commands;
+  if (bare && slowest) floor = *bare + *slowest;
   crispen::bench::printItem(
       Item{label, what, app, floorName, floor, 1.10, Unit::kMilliseconds,
-           whyNot(r, {"Start/app/" + host, "Start/bare/" + host, "Commands/" + host})});
-  if (bare && commands) {
-    crispen::bench::printNote("bare window " + ms(*bare) + " ms, the commands one at a time " +
-                              ms(*commands) + " ms");
+           whyNot(r, {"Start/app/" + host, "Start/bare/" + host, "Slowest/" + host})});
+  if (bare && slowest && commands) {
+    crispen::bench::printNote("bare window " + ms(*bare) + " ms, the slowest start-up command " +
+                              ms(*slowest) + " ms, all of them one at a time " + ms(*commands) +
+                              " ms");
   }
 }
 
@@ -285,7 +288,7 @@ void summarizeStartup(const SummaryReporter& r) {
   const std::string main = kMainHost;
   startupItem(r, main, "3 start-up",
               "crispen spawn to painted window, probe done (10.14 Intel, 3 MB registry)",
-              "bare window + the 11 start-up commands one at a time");
+              "bare window + the slowest single start-up command");
   if (const auto script = r.seconds("CommandsScript/" + main)) {
     printNote("the same commands in one bash script: " + ms(*script) + " ms");
   }
@@ -325,7 +328,7 @@ void summarizeStartup(const SummaryReporter& r) {
   // structured read; above that, the program's work per display.
   startupItem(r, "silicon-8", "3 start-up (Apple Silicon, 8 displays)",
               "crispen spawn to painted window, probe done",
-              "bare window + the 13 start-up commands one at a time");
+              "bare window + the slowest single start-up command");
   std::string readLine = "reading the displays, above the structured reads, by displays:";
   std::string probeLine = "the whole probe, above its commands, by displays:";
   std::optional<Excess> one;
@@ -431,7 +434,7 @@ void summarizeCli(const SummaryReporter& r) {
   crispen::bench::printItem(
       Item{"9 crispenctl displays",
            "crispenctl displays, listing read to the end (registry reads + paired excess)", whole,
-           "its registry reads (the ioreg -a lines it runs) run bare, one at a time", reads, 1.1,
+           "its one registry read (the ioreg -a line it runs) run bare", reads, 1.1,
            Unit::kMilliseconds, whyNot(r, {excessName, readsName})});
   if (excess) {
     crispen::bench::printNote("crispenctl displays above its registry reads, paired: " +

@@ -12,6 +12,7 @@
 //                       time, each in a process of its own as the program
 //                       runs them (with --silicon, the framebuffer read and
 //                       system_profiler too)
+//     slowest           seconds of the slowest of those commands run alone
 //     commands-script   seconds of the same commands in one bash script
 //     ctl-displays-excess  seconds of `crispenctl displays` (with --crispenctl)
 //                       minus the seconds of the registry reads it makes
@@ -77,6 +78,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,7 @@
 #include "override/manifest.h"
 #include "process.h"
 #include "resolutions/rendering.h"
+#include "service/snapshot.h"
 #include "status/probe.h"
 #include "summary.h"
 
@@ -162,29 +165,24 @@ struct Programs {
   bool silicon = false;
 };
 
-// What start-up runs through bash, in its order: the eight status commands
-// but the preference read, then the structured display reads (an Apple
-// Silicon Mac has no IODisplay, so the program reads its framebuffers next).
+// What the service's refresh runs through bash besides the registry read:
+// the system facts, all at the same time.
 std::vector<std::string> bashCommandLines() {
   namespace status = crispen::status;
-  std::vector<std::string> lines{status::kVendorIdCommand, status::kProductIdCommand,
-                                 status::kEdidCommand,     status::kHostNameCommand,
-                                 status::kVersionCommand,  status::kBuildCommand,
-                                 status::kSipCommand};
-  return lines;
+  namespace service = crispen::service;
+  return {status::kHostNameCommand,
+          status::kVersionCommand,
+          status::kBuildCommand,
+          status::kSipCommand,
+          service::displayResolutionCommand(),
+          service::kMachineCommand,
+          service::kArm64Command};
 }
 
+// The registry read once, the listing of the processor's kind.
 std::vector<std::string> displayReadLines(bool silicon) {
-  std::vector<std::string> lines{crispen::displays::kIntelDisplaysCommand};
-  if (silicon) lines.push_back(crispen::displays::kAppleSiliconDisplaysCommand);
-  return lines;
-}
-
-std::vector<std::string> displayResolutionRead() {
-  std::vector<std::string> argv{crispen::status::kDefaultsPath};
-  const auto& args = crispen::status::displayResolutionArguments();
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
+  return {silicon ? crispen::displays::kAppleSiliconDisplaysCommand
+                  : crispen::displays::kIntelDisplaysCommand};
 }
 
 // Every start-up command in one script: a floor no program that runs them
@@ -192,8 +190,6 @@ std::vector<std::string> displayResolutionRead() {
 std::string commandsScript(bool silicon) {
   std::string script;
   for (const std::string& line : bashCommandLines()) script += line + "\n";
-  for (const std::string& word : displayResolutionRead()) script += word + " ";
-  script += "\n";
   for (const std::string& line : displayReadLines(silicon)) script += line + "\n";
   return script;
 }
@@ -216,7 +212,6 @@ std::vector<Command> displayReadCommands(bool silicon) {
 std::vector<Command> allCommands(bool silicon) {
   std::vector<Command> commands;
   for (const std::string& line : bashCommandLines()) commands.push_back(viaBash(line));
-  commands.push_back(displayResolutionRead());
   for (Command& c : displayReadCommands(silicon)) commands.push_back(std::move(c));
   return commands;
 }
@@ -253,6 +248,20 @@ double commandSeconds(const std::vector<Command>& commands) {
   for (const Command& c : commands) printed += runPiped(c).output.size();
   const double seconds = secondsSince(start);
   return printed > 0 ? seconds : -1;
+}
+
+// Seconds of the slowest start-up command run alone, each in a process of
+// its own: what a start-up that runs them all at the same time cannot go
+// below (beside the window it must build).
+std::string timeSlowestCommand(bool silicon) {
+  double slowest = 0;
+  for (const Command& c : startupCommands(silicon)) {
+    const auto start = Clock::now();
+    const Ran ran = runPiped(c);
+    slowest = std::max(slowest, secondsSince(start));
+    if (ran.output.empty() && c == currentModesRead()) return "error: system_profiler said nothing";
+  }
+  return number(slowest);
 }
 
 std::string timeCommandsOneByOne(bool silicon) {
@@ -412,6 +421,7 @@ std::string answerSpawns(const Programs& programs, const std::string& request) {
   if (request == "start app") return timeStart(programs, "app");
   if (request == "start bare") return timeStart(programs, "bare");
   if (request == "commands") return timeCommandsOneByOne(programs.silicon);
+  if (request == "slowest") return timeSlowestCommand(programs.silicon);
   if (request == "commands-script") return timeBash(commandsScript(programs.silicon));
   if (request.rfind("idle-rss ", 0) == 0) return idleResident(programs, request.substr(9));
   return "error: unknown request " + request;

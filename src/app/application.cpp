@@ -14,11 +14,13 @@ texts::Language spokenFromStart(const LanguageMemory& memory, exec::Shell& shell
 }  // namespace
 
 Application::Application(Alerts* alerts, std::ostream& diagnostics)
-    : startLanguage_(spokenFromStart(languageMemory_, shell_)),
+    : earlyRead_(std::make_unique<service::EarlyRead>(shell_, service::Reading::everything)),
+      startLanguage_(spokenFromStart(languageMemory_, shell_)),
       controller_(std::make_unique<ViewController>(window_, state_, shell_, scripts_,
                                                    alerts ? *alerts : messageBoxes_, clock_,
                                                    diagnostics)) {
   controller_->setLanguageMemory(&languageMemory_);
+  controller_->startWith(std::move(earlyRead_));
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate_,
                    &AppDelegate::applicationWillTerminate);
 }

@@ -13,6 +13,7 @@
 #include "app/view_controller.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
+#include "service/service.h"
 
 namespace crispen::app {
 
@@ -37,6 +38,8 @@ class Application {
  private:
   AppState state_;
   exec::PosixShell shell_;
+  // The first probe's commands, running while the rest is built.
+  std::unique_ptr<service::EarlyRead> earlyRead_;
   SettingsLanguageMemory languageMemory_;
   // Set before the window is made: its texts are in this language from the
   // start.

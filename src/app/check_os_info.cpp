@@ -1,31 +1,36 @@
 #include "app/view_controller.h"
-#include "exec/text.h"
 #include "status/probe.h"
 #include "texts/say.h"
 
 namespace crispen::app {
 
 void ViewController::checkOSinfo() {
+  if (earlyRead_) {
+    snapshot_ = service_.complete(earlyRead_->take());
+    earlyRead_.reset();
+  } else {
+    snapshot_ = service_.refresh();
+  }
+  showProbe();
+  diagnose(state_.IODisplayEDID);
+  paintingRefresh_ = true;
+  showDisplays();
+  paintingRefresh_ = false;
+}
+
+void ViewController::showProbe() {
   AppState& s = state_;
+  const service::SystemFacts& f = snapshot_.facts;
 
-  s.DisplayVendorID =
-      status::displayIds(syncShell(status::kVendorIdCommand).output, "DisplayVendorID");
-  s.DisplayVendorID = exec::trimmed(s.DisplayVendorID);
-  s.DisplayProductID =
-      status::displayIds(syncShell(status::kProductIdCommand).output, "DisplayProductID");
-  s.DisplayProductID = exec::trimmed(s.DisplayProductID);
+  s.DisplayVendorID = snapshot_.registry.vendorIds;
+  s.DisplayProductID = snapshot_.registry.productIds;
+  s.IODisplayEDID = snapshot_.registry.edidHex;
 
-  s.IODisplayEDID = status::edidHex(syncShell(status::kEdidCommand).output);
-  diagnose(s.IODisplayEDID);
+  s.osVersion = f.version;
+  hostNameLab.setStringValue(f.hostNameOutput);
+  osVerLab.setStringValue(status::versionLabel(s.osVersion, f.build));
 
-  const std::string hostName = syncShell(status::kHostNameCommand).output;
-  s.osVersion = exec::trimmed(syncShell(status::kVersionCommand).output);
-  const std::string label =
-      status::versionLabel(s.osVersion, syncShell(status::kBuildCommand).output);
-  hostNameLab.setStringValue(hostName);
-  osVerLab.setStringValue(label);
-
-  if (status::sipDisabled(syncShell(status::kSipCommand).output)) {
+  if (f.sipDisabled) {
     s.sipStat = true;
     sipStatusLab.setStringValue(say(status::kSipOff));
     s.btnImg = Image::named(status::kGreen);
@@ -40,8 +45,7 @@ void ViewController::checkOSinfo() {
     sipImgBtn.setImage(s.btnImg);
   }
 
-  if (!status::displayResolutionOn(
-          syncShell(status::kDefaultsPath, status::displayResolutionArguments()).output)) {
+  if (!f.displayResolutionEnabled) {
     drStatusLab.setStringValue(say(status::kDrOff));
     s.dreOpen = false;
     s.btnImg = Image::named(status::kRed);
@@ -58,8 +62,6 @@ void ViewController::checkOSinfo() {
 
   backGroundText.resignFirstResponder();
   backGroundText.setEnabled(false);
-
-  readDisplays();
 }
 
 }  // namespace crispen::app

@@ -11,6 +11,7 @@
 #include "resolutions/mode_checks.h"
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
+#include "service/modes.h"
 #include "status/probe.h"
 #include "texts/say.h"
 
@@ -29,18 +30,6 @@ resolutions::ChipLimit limitOf(const displays::Display& d) {
   return {d.maxBackingWidth, d.maxBackingPixels};
 }
 
-resolutions::ModeDisplay modeDisplayOf(const displays::Display* d, const std::string& osVersion) {
-  resolutions::ModeDisplay display;
-  if (const auto version = override::parseVersion(osVersion)) display.systemMajor = version->major;
-  if (d == nullptr) return display;
-  display.name = d->name;
-  display.native = d->native;
-  display.appleSilicon = d->kind == displays::MacKind::appleSilicon;
-  display.limit = limitOf(*d);
-  display.maxRefreshHz = d->maxRefreshHz;
-  return display;
-}
-
 std::vector<resolutions::Preset> presetsOf(const displays::Display& d) {
   return resolutions::presetsFor(d.native, d.kind == displays::MacKind::appleSilicon, limitOf(d));
 }
@@ -48,18 +37,15 @@ std::vector<resolutions::Preset> presetsOf(const displays::Display& d) {
 }  // namespace
 
 void ViewController::readDisplays() {
-  // An Intel Mac names its displays in IODisplay objects; an Apple Silicon
-  // Mac has none of those and names them on its framebuffers instead.
-  std::vector<displays::Display> found =
-      displays::intelDisplays(syncShell(displays::kIntelDisplaysCommand).output);
-  if (found.empty()) {
-    found =
-        displays::appleSiliconDisplays(syncShell(displays::kAppleSiliconDisplaysCommand).output);
-  }
+  snapshot_ = service_.refresh();
+  paintingRefresh_ = true;
+  showDisplays();
+  paintingRefresh_ = false;
+}
 
-  std::vector<displays::Display> ordered;
-  ordered.reserve(found.size());
-  for (std::size_t i : displays::pickerOrder(found)) ordered.push_back(found[i]);
+void ViewController::showDisplays() {
+  // In the picker's order already.
+  std::vector<displays::Display> ordered = snapshot_.displays;
 
   std::optional<std::size_t> keep;
   if (const displays::Display* before = chosenDisplay()) {
@@ -179,7 +165,8 @@ void ViewController::presetChosen(int index) {
 }
 
 void ViewController::showModes() {
-  const resolutions::ModeDisplay display = modeDisplayOf(chosenDisplay(), state_.osVersion);
+  const resolutions::ModeDisplay display =
+      service::modeDisplayOf(chosenDisplay(), override::parseVersion(state_.osVersion));
   // A handful of sentences under the fields; the picture marks every mode.
   const std::string hints = resolutions::shownHintText(state_.scernList, xx.stringValue(),
                                                        yy.stringValue(), display, kShownHints);

@@ -93,11 +93,13 @@ void ViewController::switchLanguage(texts::Language language) {
   showPlaceholders();
   showLanguageInPicker();
   if (showsSteps) osInfo.setStringValue(say(initialSteps_));
-  // The probe paints the status labels and, through the display choice,
-  // the picker, the presets, the note under the HiDPI button, the hints
-  // and the picture; the line after the restart is made again from the
-  // modes read at the start.
-  checkOSinfo();
+  // Painted again from what the last refresh read, nothing asked of the
+  // Mac: the status labels and, through the display choice, the picker, the
+  // presets, the note under the HiDPI button, the hints and the picture;
+  // the line after the restart is made again from the modes read at the
+  // start.
+  showProbe();
+  showDisplays();
   showRestartNote();
 }
 

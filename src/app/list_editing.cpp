@@ -5,6 +5,7 @@
 #include "resolutions/rendering.h"
 #include "resolutions/texts.h"
 #include "resolutions/validation.h"
+#include "service/modes.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
 
@@ -30,42 +31,19 @@ void clearFields(TextField& width, TextField& height) {
   height.setStringValue("");
 }
 
-// The checks adding and removing share, in the order that decides which
-// alert the user sees: emptiness before digits. Null when both fields pass.
-const char* typedProblem(const std::string& width, const std::string& height) {
-  using namespace resolutions;
-  if (width.empty() || height.empty()) return say(kIncompleteInput);
-  if (!resolutions::checkNumber(width) || !resolutions::checkNumber(height))
-    return say(kWrongInput);
-  return nullptr;
-}
-
 }  // namespace
 
 // The order of the checks decides which alert the user sees: emptiness
 // before digits, width before height, the size bound (zero included) before
 // the duplicate test.
 void ViewController::addResolving() {
-  using namespace resolutions;
-  if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(say(texts::kErrorTitle), problem, say(texts::kOkButton));
+  const service::Addition a =
+      service::additionTo(state_.scernList, xx.stringValue(), yy.stringValue());
+  if (a.problem) {
+    messageBox(a.headline, *a.problem, say(texts::kOkButton));
     return;
   }
-  // A side of 0 is no mode and one past 32 bits would turn into a corrupt
-  // entry of the override file, so both are refused like any other wrong
-  // input.
-  if (!fitsDimension(xx.stringValue()) || !fitsDimension(yy.stringValue())) {
-    messageBox(say(texts::kErrorTitle), say(kWrongInput), say(texts::kOkButton));
-    return;
-  }
-  const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
-  // By value: "01920x001080" is the mode "1920x1080" already is, and would
-  // be a second identical record in the file.
-  if (listsSameMode(state_.scernList, resolution)) {
-    messageBox(say(texts::kErrorTitle), duplicateMessage(resolution), say(texts::kOkButton));
-    return;
-  }
-  state_.scernList.push_back(resolution);
+  state_.scernList.push_back(a.entry);
   clearFields(xx, yy);
   reRaw();
   showModes();
@@ -76,8 +54,9 @@ void ViewController::addResolving() {
 void ViewController::delBtnAct() {
   using namespace resolutions;
   const std::string resolution = resolutionText(xx.stringValue(), yy.stringValue());
-  if (const char* problem = typedProblem(xx.stringValue(), yy.stringValue())) {
-    messageBox(say(texts::kErrorTitle), problem, say(texts::kOkButton));
+  if (const std::optional<std::string> problem =
+          service::typedProblem(xx.stringValue(), yy.stringValue(), false)) {
+    messageBox(service::typedProblemHeadline(), *problem, say(texts::kOkButton));
     return;
   }
   if (checkScernList(resolution)) {

@@ -6,6 +6,7 @@
 #include "override/override_file.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
+#include "service/service.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
 
@@ -36,85 +37,79 @@ class ControlsDisabled {
 }  // namespace
 
 override::InstallPlan ViewController::currentPlan() const {
-  const displays::Display* d = chosenDisplay();
-  return override::planFor(state_.osVersion,
-                           d != nullptr && d->kind == displays::MacKind::appleSilicon);
+  return service_.planFor(state_.osVersion, chosenDisplay(), snapshot_.facts.appleSilicon);
 }
 
-override::InstallRequest ViewController::installRequest() const {
+service::InstallChoice ViewController::installChoice() const {
   const AppState& s = state_;
-  override::InstallRequest r;
-  if (const displays::Display* d = chosenDisplay()) r.display = *d;
-  // Without a display in the picker there is nothing the user chose: the
-  // probe's texts only tell why.
-  r.noDisplayBody = override::displayIdProblem(s.DisplayVendorID, s.DisplayProductID)
+  service::InstallChoice c;
+  if (const displays::Display* d = chosenDisplay()) c.display = *d;
+  // Without a display in the picker there is nothing the user chose: what
+  // the probe read of the registry only tells why.
+  c.noDisplayBody = override::displayIdProblem(s.DisplayVendorID, s.DisplayProductID)
                         .value_or(say(override::safety_texts::kDisplayListUnreadableBody));
-  r.modes = s.scernList;
-  r.plan = currentPlan();
+  c.modes = s.scernList;
+  c.version = s.osVersion;
+  c.appleSiliconProcessor = snapshot_.facts.appleSilicon;
   // The folder the window names (tests point it elsewhere).
-  r.plan.overridesFolder = s.filePath;
-  r.sipDisabled = s.sipStat;
-  r.displayResolutionEnabled = s.dreOpen;
-  return r;
+  c.folder = s.filePath;
+  c.sipDisabled = s.sipStat;
+  c.displayResolutionEnabled = s.dreOpen;
+  return c;
 }
 
-void ViewController::reportInstallProblem(const override::Outcome& o) {
-  using namespace override;
-  if (o.kind == OutcomeKind::done) return;
-  if (o.kind == OutcomeKind::failed && o.step == Step::copy) {
-    diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
+void ViewController::present(const service::Outcome& o) {
+  if (o.headline.empty()) return;
+  if (o.ending == service::Ending::failed && o.step == override::Step::copy) {
+    diagnose("osascript status " + std::to_string(o.engine.status) + ": " + o.engine.errors);
   }
-  messageBox(say(installAlertTitle(o)), o.body, say(texts::kOkButton));
+  messageBox(o.headline, o.body, say(texts::kOkButton));
 }
 
 void ViewController::openHidpiAct() {
-  using namespace override;
   openHidpiBtn.setEnabled(false);
-  const InstallRequest request = installRequest();
-  Installer installer(scripts_, clock_, backups_, *this);
-  if (const std::optional<Outcome> no = installer.refusal(request)) {
-    lastPress_ = *no;
-    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
+  const override::InstallRequest request = service_.installRequest(installChoice());
+  if (const std::optional<service::Outcome> no = service_.refusal(request)) {
+    lastPress_ = no->engine;
+    present(*no);
     openHidpiBtn.setEnabled(true);
     return;
   }
 
   const ControlsDisabled busy(*this);
-  lastPress_ = installer.install(request);
-  const Outcome& o = lastPress_;
-  if (o.kind == OutcomeKind::done) {
+  const service::Outcome o = service_.install(request, *this);
+  lastPress_ = o.engine;
+  if (o.ending == service::Ending::done) {
     state_.scernList.clear();
     showModes();
   } else {
-    reportInstallProblem(o);
+    present(o);
   }
   updateRestoreButton();
 }
 
 void ViewController::reinstallAct() {
-  using namespace override;
   // The facts of this moment, not of the last time the note was shown: the
   // copy is read and checked against its record right before it is used.
-  const InstallStatus status = statusNow();
-  if (!status.recordedFile) {
+  const service::Service::Reinstall r = service_.reinstallRequest(installChoice());
+  if (r.nothingToPutBack) {
     showRestartNote();
     return;
   }
   reinstallBtn.setEnabled(false);
-  InstallRequest request = installRequest();
-  request.exactFile = status.recordedFile;
-  Installer installer(scripts_, clock_, backups_, *this);
-  if (const std::optional<Outcome> no = installer.refusal(request)) {
-    lastPress_ = *no;
-    messageBox(say(texts::kErrorTitle), no->body, say(texts::kOkButton));
+  if (r.refused) {
+    lastPress_ = r.refused->engine;
+    present(*r.refused);
     reinstallBtn.setEnabled(true);
     return;
   }
+  service::Outcome o;
   {
     const ControlsDisabled busy(*this);
-    lastPress_ = installer.install(request);
+    o = service_.install(*r.request, *this);
+    lastPress_ = o.engine;
   }
-  reportInstallProblem(lastPress_);
+  present(o);
   reinstallBtn.setEnabled(true);
   updateRestoreButton();
 }

@@ -9,6 +9,7 @@
 #include "override/override_file.h"
 #include "override/privileged_sources.h"
 #include "override/safety_texts.h"
+#include "service/service.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
 
@@ -39,11 +40,15 @@ override::InstallPlan restorePlan(const override::InstallPlan& current, const st
 
 void ViewController::updateRestoreButton() {
   const std::optional<override::DisplayIds> ids = restoreTarget();
-  override::Restorer restorer(scripts_, backups_, *this);
-  restoreBtn.setEnabled(
-      ids &&
-      restorer.inspect(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
-          .plan.buttonEnabled);
+  bool enabled = false;
+  if (const service::DisplayView* v = refreshedView()) {
+    enabled = v->restore.plan.buttonEnabled;
+  } else if (ids) {
+    enabled =
+        service_.restoreView(ids->vendor, ids->product, restorePlan(currentPlan(), state_.filePath))
+            .plan.buttonEnabled;
+  }
+  restoreBtn.setEnabled(ids && enabled);
   showRestartNote();
 }
 
@@ -51,32 +56,18 @@ void ViewController::restoreAct() {
   using namespace override;
   const std::optional<DisplayIds> ids = restoreTarget();
   if (!ids) return;
-  const InstallPlan plan = restorePlan(currentPlan(), state_.filePath);
-  Restorer restorer(scripts_, backups_, *this);
-  const RestoreView v = restorer.inspect(ids->vendor, ids->product, plan);
-  if (!v.plan.change) {
-    messageBox(say(safety::kRestoreTitle), restorer.reportBody(v), say(texts::kOkButton));
+  const service::Service::RestoreStart start = service_.restoreStart(
+      std::make_pair(ids->vendor, ids->product), restorePlan(currentPlan(), state_.filePath));
+  if (start.refused) {
+    messageBox(start.refused->headline, start.refused->body, say(texts::kOkButton));
     updateRestoreButton();
     return;
   }
-  if (!alerts_.confirm(say(safety::kRestoreTitle), Restorer::confirmationBody(v),
-                       say(safety::kRestoreContinueButton), say(safety::kRestoreCancelButton))) {
+  if (!alerts_.confirm(start.questionHeadline, start.question, say(safety::kRestoreContinueButton),
+                       say(safety::kRestoreCancelButton))) {
     return;
   }
-  const Outcome o = restorer.restore(v, plan);
-  if (o.kind == OutcomeKind::cancelled) {
-    messageBox(say(safety::kRestoreTitle), o.body, say(texts::kOkButton));
-  } else if (o.kind != OutcomeKind::done) {
-    if (o.step == Step::copy) {
-      diagnose("osascript status " + std::to_string(o.status) + ": " + o.errors);
-    }
-    messageBox(o.kind == OutcomeKind::refused ? say(safety::kRestoreTitle)
-                                              : say(safety::kRestoreFailedTitle),
-               o.body, say(texts::kOkButton));
-  } else if (!o.recordUpdated) {
-    messageBox(say(safety::kRestoreTitle), say(safety::kRestoreNotRecordedBody),
-               say(texts::kOkButton));
-  }
+  present(service_.restore(start.view, start.plan, *this));
   updateRestoreButton();
 }
 
@@ -90,9 +81,8 @@ void ViewController::recoveryAct() {
   std::string installed = state_.filePath + say(safety::kRecoveryUnknownFile);
   std::optional<std::string> backup;
   if (const std::optional<DisplayIds> ids = restoreTarget()) {
-    Restorer restorer(scripts_, backups_, *this);
     const RestoreView v =
-        restorer.inspect(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
+        service_.restoreView(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
     installed = v.installedPath;
     // A record that is not ours names no command to run.
     if (v.last && v.plan.action != RestoreAction::recordRejected) backup = v.last->backupPath;

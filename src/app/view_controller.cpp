@@ -26,7 +26,8 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
       scripts_(scripts),
       alerts_(alerts),
       clock_(clock),
-      diagnostics_(diagnostics) {
+      diagnostics_(diagnostics),
+      service_({shell, scripts, posixDisk_, clock, override::BackupStore::defaultRoot(), {}}) {
   Ui::MainWindow& ui = view.ui();
 #define CRISPEN_BIND_OUTLET(Type, name) name = Type(ui.name);
   CRISPEN_OUTLETS(CRISPEN_BIND_OUTLET)
@@ -67,12 +68,18 @@ void ViewController::viewDidLoad() {
   showPlaceholders();
   // A run that ended between its record and its check left the record
   // pending: the disk says how it ended.
-  if (!backups_.settle()) diagnose("could not settle " + backups_.manifestPath());
+  if (!service_.settle()) diagnose("could not settle " + service_.backups().manifestPath());
   checkOSinfo();
-  // After the probe, which tells the version: only from 10.15 does
-  // system_profiler answer in JSON.
-  readCurrentModes();
+  // The modes came with the probe's snapshot (asked only from 10.15, where
+  // system_profiler answers in JSON).
+  modes_ = snapshot_.modes;
+  if (modes_.result == displays::ModesResult::unavailable) {
+    diagnose(std::string(displays::kCurrentModesCommand) + ": no answer (status " +
+             std::to_string(modes_.status) + ")");
+  }
+  paintingRefresh_ = true;
   showRestartNote();
+  paintingRefresh_ = false;
 }
 
 bool ViewController::executeAppleScript(const std::string& code) {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,8 @@
 #include "override/install_plan.h"
 #include "override/install_status.h"
 #include "override/override_file.h"
+#include "service/service.h"
+#include "service/snapshot.h"
 #include "texts/language.h"
 
 namespace crispen::app {
@@ -100,6 +103,10 @@ class ViewController : public QObject, private override::EngineObserver {
 
   // Sets the size fields' placeholders, then runs the status probe.
   void viewDidLoad();
+  // The Mac's commands of the first probe, started before the window was
+  // built (the application does; tests do not): the probe takes their
+  // answers instead of asking again.
+  void startWith(std::unique_ptr<service::EarlyRead> read) { earlyRead_ = std::move(read); }
 
   // Actions. Each is sent by one button; none reads its sender, so they take
   // none.
@@ -117,12 +124,14 @@ class ViewController : public QObject, private override::EngineObserver {
   void messageBox(const std::string& text, const std::string& messageText,
                   const std::string& btnText);
 
-  // The start-up status probe. Its last step reads the displays.
+  // The start-up status probe: the service reads the Mac once (the facts,
+  // the registry, the modes, the record), the state and the labels are
+  // painted from that snapshot and its last step shows the displays.
   void checkOSinfo();
 
-  // The displays: read from the registry's structured listing into the
-  // picker, the one chosen before kept when it is still there, else the
-  // first external. The chosen display's IDs and EDID go into the state.
+  // The displays: the Mac read again and its displays shown in the picker,
+  // the one chosen before kept when it is still there, else the first
+  // external. The chosen display's IDs and EDID go into the state.
   void readDisplays();
   // The user chose the picker's entry `index`.
   void displayChosen(int index);
@@ -151,7 +160,8 @@ class ViewController : public QObject, private override::EngineObserver {
   // whoever reports on the window; nothing reads it back).
   const override::Outcome& lastPress() const { return lastPress_; }
 
-  // What installing takes on this system for the chosen display.
+  // What installing takes on this system for the chosen display (the
+  // service's plan for the state's version).
   override::InstallPlan currentPlan() const;
 
   // Undoing: the restore button undoes the last install recorded for the
@@ -176,13 +186,12 @@ class ViewController : public QObject, private override::EngineObserver {
   const override::InstallStatus& restartStatus() const { return restartStatus_; }
   // Where backups and the install record go (the user's own folder unless a
   // test points it elsewhere).
-  void setBackupRoot(const std::string& root) { backups_ = override::BackupStore(*disk_, root); }
-  const override::BackupStore& backups() const { return backups_; }
+  void setBackupRoot(const std::string& root) { service_.setBackupsRoot(root); }
+  const override::BackupStore& backups() const { return service_.backups(); }
   // The disk the install and restore touch themselves (a test's may fail).
-  void setDisk(exec::Disk& disk) {
-    disk_ = &disk;
-    backups_ = override::BackupStore(disk, backups_.root());
-  }
+  void setDisk(exec::Disk& disk) { service_.setDisk(disk); }
+  // What the last refresh read.
+  const service::Snapshot& snapshot() const { return snapshot_; }
 
   AppState& state() { return state_; }
 
@@ -222,18 +231,26 @@ class ViewController : public QObject, private override::EngineObserver {
   void log(const std::string& text) override { appendLog(text); }
 
   // The display the restore button is about: the chosen one, else the IDs
-  // the probe cut out of the text listing; none when neither reads.
+  // the probe cut out of the registry; none when neither reads.
   std::optional<override::DisplayIds> restoreTarget() const;
-  // The press's request: the chosen display, the list, the plan with the
-  // state's folder, the probe's facts.
-  override::InstallRequest installRequest() const;
+  // What the press asks the service for: the chosen display, the list, the
+  // state's folder and the probe's facts.
+  service::InstallChoice installChoice() const;
 
-  // The alert of an install that did not end done, for both install
-  // buttons.
-  void reportInstallProblem(const override::Outcome& o);
+  // The alert of an outcome that did not end done, for both install
+  // buttons and the restore.
+  void present(const service::Outcome& o);
   // The facts for the display the restore button is about.
-  override::InstallStatus statusNow() const;
+  override::InstallStatus statusNow();
+  // The chosen display's view in the snapshot, while the window is being
+  // painted from the refresh that read it (afterwards the disk is asked
+  // again); none when it does not fit the state's version and folder.
+  const service::DisplayView* refreshedView() const;
 
+  // The probe's painting: the state and the labels from the snapshot.
+  void showProbe();
+  // The snapshot's displays in the picker.
+  void showDisplays();
   // Puts display `index` of displays_ into the state and the window.
   void choose(std::size_t index);
 
@@ -252,8 +269,6 @@ class ViewController : public QObject, private override::EngineObserver {
   // another display forget it).
   std::vector<std::string> lastListed_;
   exec::PosixDisk posixDisk_;
-  exec::Disk* disk_ = &posixDisk_;
-  override::BackupStore backups_{posixDisk_, override::BackupStore::defaultRoot()};
   override::Outcome lastPress_;
   displays::ModeReading modes_;
   override::InstallStatus restartStatus_;
@@ -262,6 +277,10 @@ class ViewController : public QObject, private override::EngineObserver {
   Alerts& alerts_;
   Clock& clock_;
   std::ostream& diagnostics_;
+  service::Service service_;
+  service::Snapshot snapshot_;
+  std::unique_ptr<service::EarlyRead> earlyRead_;
+  bool paintingRefresh_ = false;
 };
 
 }  // namespace crispen::app

@@ -13,12 +13,14 @@ struct CommandEntry {
   Command command;
   const char* name;
 };
-constexpr std::array<CommandEntry, 6> kCommands{{{Command::displays, "displays"},
-                                                 {Command::status, "status"},
-                                                 {Command::install, "install"},
-                                                 {Command::restore, "restore"},
-                                                 {Command::reinstall, "reinstall"},
-                                                 {Command::backups, "backups"}}};
+constexpr std::array<CommandEntry, 7> kCommands{
+    {{Command::displays, "displays"},
+     {Command::status, "status"},
+     {Command::install, "install"},
+     {Command::restore, "restore"},
+     {Command::reinstall, "reinstall"},
+     {Command::backups, "backups"},
+     {Command::enableDisplayResolution, "enable-display-resolution"}}};
 
 enum class Option { json, display, mode, looksLike, dryRun, yes, force, verbose };
 
@@ -41,9 +43,11 @@ bool allowed(Command c, Option o) {
     case Option::json:
       return c == Command::displays || c == Command::status || c == Command::backups;
     case Option::display:
+      return c == Command::install || c == Command::restore || c == Command::reinstall;
     case Option::yes:
     case Option::verbose:
-      return c == Command::install || c == Command::restore || c == Command::reinstall;
+      return c == Command::install || c == Command::restore || c == Command::reinstall ||
+             c == Command::enableDisplayResolution;
     case Option::mode:
     case Option::looksLike:
     case Option::dryRun:

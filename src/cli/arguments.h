@@ -14,22 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "service/modes.h"
 #include "texts/language.h"
 
 namespace crispen::cli {
 
-enum class Command { none, displays, status, install, restore, reinstall, backups };
-
-// One --mode (the backing size, as the window's list holds it) or one
-// --looks-like (half of it each way), as given.
-struct ModeArgument {
-  bool looksLike = false;
-  std::string text;
-
-  bool operator==(const ModeArgument& o) const {
-    return looksLike == o.looksLike && text == o.text;
-  }
+enum class Command {
+  none,
+  displays,
+  status,
+  install,
+  restore,
+  reinstall,
+  backups,
+  enableDisplayResolution
 };
+
+// One --mode or --looks-like, as given.
+using service::ModeArgument;
 
 struct Invocation {
   Command command = Command::none;
@@ -39,9 +41,9 @@ struct Invocation {
   std::string display;              // install, restore, reinstall: the selector (never empty there)
   std::vector<ModeArgument> modes;  // install: in command-line order (never empty there)
   bool dryRun = false;              // install
-  bool yes = false;                 // install, restore, reinstall
+  bool yes = false;                 // install, restore, reinstall, enable-display-resolution
   bool force = false;               // install
-  bool verbose = false;             // install, restore, reinstall
+  bool verbose = false;             // install, restore, reinstall, enable-display-resolution
 };
 
 // An invocation, or why the arguments are not one (a usage error text

@@ -20,6 +20,8 @@ inline constexpr const char* kHelp =
     "  restore    撤销对一台显示器的最后一次安装\n"
     "  reinstall  把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n"
     "  backups    列出安装记录\n"
+    "  enable-display-resolution\n"
+    "             以管理员权限打开 DisplayResolution（安装因它未开启而被拒绝时）\n"
     "\n"
     "选项：\n"
     "  --help     显示帮助（放在命令后显示该命令的帮助）\n"
@@ -73,9 +75,17 @@ inline constexpr const char* kReinstallHelp =
     "  --display <显示器>     序号、厂商ID:产品ID（十六进制）或名称的一部分\n"
     "  --yes                  不再询问，直接安装\n"
     "  --verbose              在标准错误上输出诊断信息\n";
-// Nothing to put back: followed by the facts' own line when there is one.
-inline constexpr const char* kNothingToReinstall = "没有可重新安装的配置文件";
-inline constexpr const char* kReinstallTitle = "重新安装";
+inline constexpr const char* kEnableDisplayResolutionHelp =
+    "用法：crispenctl enable-display-resolution [--yes] [--verbose]\n"
+    "\n"
+    "以管理员权限打开窗口服务器的 DisplayResolutionEnabled，与窗口里的按钮相同；\n"
+    "本机安装需要它而它未开启时，安装会被拒绝。\n"
+    "\n"
+    "  --yes                  不再询问，直接打开\n"
+    "  --verbose              在标准错误上输出诊断信息\n";
+inline constexpr const char* kEnableDisplayResolutionQuestion =
+    "将以管理员权限打开 DisplayResolutionEnabled";
+inline constexpr const char* kDisplayResolutionEnabled = "DisplayResolution 已开启";
 inline constexpr const char* kBackupsHelp =
     "用法：crispenctl backups [--json]\n"
     "\n"

@@ -4,8 +4,6 @@
 
 #include "cli/arguments.h"
 #include "cli/cli_texts.h"
-#include "cli/facts.h"
-#include "cli/mode_list.h"
 #include "cli/output.h"
 #include "cli/selection.h"
 #include "displays/mode_reading.h"
@@ -19,6 +17,8 @@
 #include "override/privileged_sources.h"
 #include "override/safety_texts.h"
 #include "resolutions/mode_checks.h"
+#include "service/modes.h"
+#include "service/service.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
 
@@ -56,14 +56,13 @@ class StreamObserver final : public override::EngineObserver {
   bool endsInLineFeed_ = true;
 };
 
-bool isAppleSilicon(const displays::Display& d) {
-  return d.kind == displays::MacKind::appleSilicon;
-}
-
 // An alert of the window as one line: its headline, then its body.
-int report(std::ostream& err, const char* title, const std::string& body, int status) {
+int report(std::ostream& err, const std::string& title, const std::string& body, int status) {
   err << title << say(kArgumentSeparator) << body << "\n";
   return status;
+}
+int report(std::ostream& err, const service::Outcome& o) {
+  return report(err, o.headline, o.body, o.exitStatus);
 }
 
 int usage(std::ostream& err, const std::string& error) {
@@ -71,9 +70,9 @@ int usage(std::ostream& err, const std::string& error) {
   return kExitUsage;
 }
 
-void settle(const override::BackupStore& store, std::ostream& err) {
-  if (!store.settle())
-    err << say(kSettleFailedHead) << store.manifestPath() << say(kSettleFailedTail);
+void settle(service::Service& service, std::ostream& err) {
+  if (!service.settle())
+    err << say(kSettleFailedHead) << service.backups().manifestPath() << say(kSettleFailedTail);
 }
 
 // Asks `question` on the terminal; true for a yes. Without a terminal
@@ -89,8 +88,21 @@ bool confirmed(Seams& s, const std::string& question) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
 
+// Unless --yes: asks on the terminal; the exit status when the run must not
+// go on (no terminal: refused under `title`; a no: cancelled).
+std::optional<int> askFirst(const Invocation& inv, Seams& s, const std::string& title,
+                            const std::string& question) {
+  if (inv.yes) return std::nullopt;
+  if (!s.inputIsTerminal) return report(s.err, title, say(kNotATerminal), kExitRefused);
+  if (!confirmed(s, question)) {
+    s.err << say(kConfirmDeclined) << "\n";
+    return kExitCancelled;
+  }
+  return std::nullopt;
+}
+
 // The display the selector names, or the exit status of a selector that
-// names none or several (none at all in the list is left to the engine,
+// names none or several (none at all in the list is left to the service,
 // which refuses it in the window's words).
 struct Chosen {
   std::optional<displays::Display> display;
@@ -105,102 +117,68 @@ Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::s
   return {std::nullopt, kExitUsage};
 }
 
-// The window's plan for that system and kind of Mac, in the folder the
-// seams name when they name one.
-override::InstallPlan planFor(const Seams& s, const std::string& version, bool appleSilicon) {
-  override::InstallPlan plan = override::planFor(version, appleSilicon);
-  if (!s.overridesFolder.empty()) plan.overridesFolder = s.overridesFolder;
-  return plan;
-}
-// The window's plan: for the chosen display's kind of Mac, else for the
-// processor's.
-override::InstallPlan planFor(const Seams& s, const SystemFacts& facts,
-                              const displays::Display* d) {
-  return planFor(s, facts.version, d != nullptr ? isAppleSilicon(*d) : facts.appleSilicon);
+// The choice for the chosen display with the snapshot's facts.
+service::InstallChoice choiceFor(const service::Snapshot& snap, const Chosen& chosen) {
+  service::InstallChoice c;
+  c.display = chosen.display;
+  c.version = snap.facts.version;
+  c.appleSiliconProcessor = snap.facts.appleSilicon;
+  c.sipDisabled = snap.facts.sipDisabled;
+  c.displayResolutionEnabled = snap.facts.displayResolutionEnabled;
+  return c;
 }
 
-// The mode every display runs, as the window reads it at its start.
-displays::ModeReading currentModes(Seams& s, const std::string& version) {
-  if (!override::currentModesReadable(version)) return {};
-  return displays::readCurrentModes(s.shell);
-}
-
-std::vector<DisplayEntry> displayEntries(Seams& s, const std::string& version,
-                                         const override::BackupStore& store,
-                                         const displays::ModeReading& modes) {
-  const std::vector<displays::Display> list = readDisplays(s.shell);
-  const override::Manifest manifest = store.load();
-  if (manifest.damaged) {
-    s.err << say(kManifestDamagedWarningHead) << store.manifestPath()
+std::vector<DisplayEntry> displayEntries(Seams& s, const service::Snapshot& snap) {
+  if (snap.manifest.damaged) {
+    s.err << say(kManifestDamagedWarningHead) << snap.manifestPath
           << say(kManifestDamagedWarningTail);
   }
   std::vector<DisplayEntry> entries;
-  entries.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const displays::Display& d = list[i];
-    const override::InstallPlan plan = planFor(s, version, isAppleSilicon(d));
-    const std::string path =
-        override::installedFilePath(plan.overridesFolder, d.vendorId, d.productId);
-    entries.push_back({d, installedOverride(s.disk, path, manifest, d),
-                       override::installStatus(plan, store, d.vendorId, d.productId, modes.result,
-                                               displays::currentModeOf(modes.modes, list, i))});
+  entries.reserve(snap.views.size());
+  for (const service::DisplayView& v : snap.views) {
+    entries.push_back({v.display, {v.overridePath, v.overrideState}, v.status});
   }
   return entries;
 }
 
-int displaysCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
+int displaysCommand(const Invocation& inv, Seams& s, service::Service& service) {
   // Of the system only the version, which with each display's kind decides
   // where its file goes and whether the modes can be asked: the listing
-  // shows nothing else of it, and every command read costs a process (the
-  // other six took a third again as long as the registry reads themselves).
-  const std::string version = readVersion(s.shell);
-  const displays::ModeReading modes = currentModes(s, version);
-  const std::vector<DisplayEntry> entries = displayEntries(s, version, store, modes);
-  s.out << (inv.json ? displaysJson(entries, modes.result) : displaysText(entries));
+  // shows nothing else of it.
+  const service::Snapshot snap = service.refresh(service::Reading::displays);
+  const std::vector<DisplayEntry> entries = displayEntries(s, snap);
+  s.out << (inv.json ? displaysJson(entries, snap.modes.result) : displaysText(entries));
   return kExitDone;
 }
 
-int statusCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const SystemFacts facts = readSystem(s.shell);
-  const override::InstallPlan plan = planFor(s, facts, nullptr);
-  const displays::ModeReading modes = currentModes(s, facts.version);
-  const std::vector<DisplayEntry> entries = displayEntries(s, facts.version, store, modes);
-  s.out << (inv.json ? statusJson(facts, plan, entries, modes.result)
-                     : statusText(facts, plan, entries));
+int statusCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  const service::Snapshot snap = service.refresh();
+  const override::InstallPlan plan =
+      service.planFor(snap.facts.version, nullptr, snap.facts.appleSilicon);
+  const std::vector<DisplayEntry> entries = displayEntries(s, snap);
+  s.out << (inv.json ? statusJson(snap.facts, plan, entries, snap.modes.result)
+                     : statusText(snap.facts, plan, entries));
   return kExitDone;
 }
 
-int backupsCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const override::Manifest manifest = store.load();
+int backupsCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  const override::Manifest manifest = service.records();
   if (manifest.damaged) {
-    s.err << say(kManifestDamagedHead) << store.manifestPath() << say(kManifestDamagedTail) << "\n";
+    s.err << say(kManifestDamagedHead) << service.backups().manifestPath()
+          << say(kManifestDamagedTail) << "\n";
     return kExitFailed;
   }
-  s.out << (inv.json ? backupsJson(store.manifestPath(), manifest.records)
+  s.out << (inv.json ? backupsJson(service.backups().manifestPath(), manifest.records)
                      : backupsText(manifest.records));
   return kExitDone;
-}
-
-// The engine's display-step refusal, for a dry run that does not run it.
-const char* displayRefusal(const override::InstallRequest& r) {
-  if (r.plan.fileVariant == override::FileVariant::appleSilicon)
-    return say(override::kNoNativeSizeBody);
-  if (r.display->edid.empty()) return say(override::kNoEdidBody);
-  return say(safety::kDamagedEdidBody);
 }
 
 // What the window would say about this list on this display, and about
 // displays that share its file.
 void warn(Seams& s, const override::InstallRequest& r, const std::vector<displays::Display>& list) {
   const displays::Display& d = *r.display;
-  resolutions::ModeDisplay shown;
-  shown.name = d.name;
-  shown.native = d.native;
-  shown.appleSilicon = isAppleSilicon(d);
-  shown.limit = {d.maxBackingWidth, d.maxBackingPixels};
-  shown.maxRefreshHz = d.maxRefreshHz;
-  if (r.plan.version) shown.systemMajor = r.plan.version->major;
-  const std::string hints = resolutions::hintText(r.modes, "", "", shown);
+  const std::string hints =
+      resolutions::hintText(r.modes, "", "", service::modeDisplayOf(&d, r.plan.version));
   std::size_t from = 0;
   while (from < hints.size()) {
     std::size_t to = hints.find('\n', from);
@@ -217,173 +195,127 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
 }
 
 // What the privileged script said when it was the step that failed.
-void scriptFailure(Seams& s, const override::Outcome& o) {
-  if (o.step != override::Step::copy) return;
-  s.err << say(kScriptStatusHead) << o.status << say(kScriptStatusSeparator)
-        << exec::trimmed(o.errors) << "\n";
+void scriptFailure(Seams& s, const service::Outcome& o) {
+  if (o.ending != service::Ending::failed || o.step != override::Step::copy) return;
+  s.err << say(kScriptStatusHead) << o.engine.status << say(kScriptStatusSeparator)
+        << exec::trimmed(o.engine.errors) << "\n";
 }
 
-int installOutcome(Seams& s, const override::Outcome& o) {
-  using override::OutcomeKind;
-  switch (o.kind) {
-    case OutcomeKind::done:
-      s.out << say(kInstalledAt) << o.installedPath << "\n";
-      return kExitDone;
-    case OutcomeKind::cancelled:
-      return report(s.err, say(override::installAlertTitle(o)), o.body, kExitCancelled);
-    case OutcomeKind::failed:
-      scriptFailure(s, o);
-      return report(s.err, say(override::installAlertTitle(o)), o.body, kExitFailed);
-    case OutcomeKind::refused:
-      break;
+int installOutcome(Seams& s, const service::Outcome& o) {
+  if (o.ending == service::Ending::done) {
+    s.out << say(kInstalledAt) << o.engine.installedPath << "\n";
+    return o.exitStatus;
   }
-  return report(s.err, say(texts::kErrorTitle), o.body, kExitRefused);
+  scriptFailure(s, o);
+  return report(s.err, o);
 }
 
 // The last steps of an install and a reinstall: ask on the terminal unless
 // --yes (no terminal and no --yes: refused), then run the engine.
-int confirmAndInstall(const Invocation& inv, Seams& s, override::Installer& installer,
+int confirmAndInstall(const Invocation& inv, Seams& s, service::Service& service,
                       StreamObserver& observer, const override::InstallRequest& request,
                       const std::string& installedPath) {
-  if (!inv.yes) {
-    if (!s.inputIsTerminal)
-      return report(s.err, say(texts::kErrorTitle), say(kNotATerminal), kExitRefused);
-    if (!confirmed(s, say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
-      s.err << say(kConfirmDeclined) << "\n";
-      return kExitCancelled;
-    }
+  if (const std::optional<int> stop =
+          askFirst(inv, s, say(texts::kErrorTitle),
+                   say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
+    return *stop;
   }
-  const override::Outcome o = installer.install(request);
+  const service::Outcome o = service.install(request, observer);
   observer.finish();
   return installOutcome(s, o);
 }
 
-int installCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  const ModeListResult modes = modeList(inv.modes);
-  if (!modes.list) return usage(s.err, modes.error);
+int installCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  const service::ModeListResult modes = service::modeList(inv.modes);
+  if (!modes.list) {
+    return usage(s.err, std::string(modes.failed->looksLike ? "--looks-like " : "--mode ") +
+                            modes.failed->text + say(kArgumentSeparator) + modes.body);
+  }
   // A dry run changes nothing, not even the record.
-  if (!inv.dryRun) settle(store, s.err);
-  const SystemFacts facts = readSystem(s.shell);
-  const std::vector<displays::Display> list = readDisplays(s.shell);
-  const Chosen chosen = choose(s, list, inv.display);
+  if (!inv.dryRun) settle(service, s.err);
+  const service::Snapshot snap = service.refresh(service::Reading::action);
+  const Chosen chosen = choose(s, snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
 
-  override::InstallRequest request;
-  request.display = chosen.display;
-  request.noDisplayBody = say(safety::kDisplayListUnreadableBody);
-  request.modes = modes.list->entries;
-  request.plan = planFor(s, facts, chosen.display ? &*chosen.display : nullptr);
-  request.sipDisabled = facts.sipDisabled;
-  request.displayResolutionEnabled = facts.displayResolutionEnabled;
-
-  StreamObserver observer(s.out, s.err, inv.verbose);
-  override::Installer installer(s.scripts, s.clock, store, observer);
-  if (const std::optional<override::Outcome> no = installer.refusal(request)) {
-    return report(s.err, say(texts::kErrorTitle), no->body, kExitRefused);
-  }
-  const displays::Display& d = *request.display;
-  for (const displays::Size& looksLike : modes.list->looksLike) {
-    if (inv.force) break;
-    if (const std::optional<std::string> no = looksLikeRefusal(looksLike, d)) {
-      return report(s.err, say(texts::kErrorTitle), *no + say(kPastLimitForceTail), kExitRefused);
+  service::InstallChoice choice = choiceFor(snap, chosen);
+  choice.modes = modes.list->entries;
+  const override::InstallRequest request = service.installRequest(choice);
+  if (const std::optional<service::Outcome> no = service.refusal(request))
+    return report(s.err, *no);
+  if (!inv.force) {
+    if (std::optional<service::Outcome> no = service.modeRefusal(request)) {
+      no->body += say(kPastLimitForceTail);
+      return report(s.err, *no);
     }
   }
-  warn(s, request, list);
+  warn(s, request, snap.displays);
 
-  const std::string folder = request.plan.overridesFolder;
-  const std::string installedPath = override::installedFilePath(folder, d.vendorId, d.productId);
+  StreamObserver observer(s.out, s.err, inv.verbose);
+  const std::string placeholder = override::kPrivateFolderTemplate;
+  const service::Service::DryRun dry = service.dryRun(request, placeholder);
   if (inv.dryRun) {
-    const std::optional<std::string> file = override::Installer::fileFor(request);
-    if (!file) return report(s.err, say(texts::kErrorTitle), displayRefusal(request), kExitRefused);
-    const std::string placeholder = override::kPrivateFolderTemplate;
-    const override::InstallScript script = override::installScript(
-        request.plan, override::vendorFolderPath(placeholder, d.vendorId), folder, d.productId,
-        s.disk.kindOf(folder) == exec::EntryKind::folder);
-    s.out << dryRunText(installedPath, *file, script.source, placeholder);
+    if (dry.refused) return report(s.err, *dry.refused);
+    s.out << dryRunText(dry.installedPath, dry.fileText, dry.source, placeholder);
     return kExitDone;
   }
-  return confirmAndInstall(inv, s, installer, observer, request, installedPath);
+  return confirmAndInstall(inv, s, service, observer, request, dry.installedPath);
 }
 
-int reinstallCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  settle(store, s.err);
-  const SystemFacts facts = readSystem(s.shell);
-  const std::vector<displays::Display> list = readDisplays(s.shell);
-  const Chosen chosen = choose(s, list, inv.display);
+int reinstallCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  settle(service, s.err);
+  const service::Snapshot snap = service.refresh(service::Reading::action);
+  const Chosen chosen = choose(s, snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
-  if (!chosen.display) {
-    return report(s.err, say(kReinstallTitle), say(safety::kDisplayListUnreadableBody),
-                  kExitRefused);
-  }
-  const displays::Display& d = *chosen.display;
-  override::InstallRequest request;
-  request.display = d;
-  request.plan = planFor(s, facts, &d);
-  request.sipDisabled = facts.sipDisabled;
-  request.displayResolutionEnabled = facts.displayResolutionEnabled;
-  // The mode in use does not decide anything here: it is not asked.
-  const override::InstallStatus status = override::installStatus(
-      request.plan, store, d.vendorId, d.productId, displays::ModesResult::notAsked, std::nullopt);
-  if (!status.recordedFile) {
-    std::string body = say(kNothingToReinstall);
-    if (!status.line.empty()) body += "\n" + status.line;
-    return report(s.err, say(kReinstallTitle), body, kExitRefused);
-  }
-  request.exactFile = status.recordedFile;
-
+  const service::Service::Reinstall r = service.reinstallRequest(choiceFor(snap, chosen));
+  if (r.refused) return report(s.err, *r.refused);
+  const override::InstallRequest& request = *r.request;
+  const displays::Display& d = *request.display;
   StreamObserver observer(s.out, s.err, inv.verbose);
-  override::Installer installer(s.scripts, s.clock, store, observer);
-  if (const std::optional<override::Outcome> no = installer.refusal(request)) {
-    return installOutcome(s, *no);
-  }
   const std::string installedPath =
       override::installedFilePath(request.plan.overridesFolder, d.vendorId, d.productId);
-  return confirmAndInstall(inv, s, installer, observer, request, installedPath);
+  return confirmAndInstall(inv, s, service, observer, request, installedPath);
 }
 
-int restoreCommand(const Invocation& inv, Seams& s, const override::BackupStore& store) {
-  using override::OutcomeKind;
-  settle(store, s.err);
-  const SystemFacts facts = readSystem(s.shell);
-  const std::vector<displays::Display> list = readDisplays(s.shell);
-  const Chosen chosen = choose(s, list, inv.display);
+int restoreCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  settle(service, s.err);
+  const service::Snapshot snap = service.refresh(service::Reading::action);
+  const Chosen chosen = choose(s, snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
-  if (!chosen.display) {
-    return report(s.err, say(safety::kRestoreTitle), say(safety::kDisplayListUnreadableBody),
-                  kExitRefused);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> ids;
+  if (chosen.display) ids = std::make_pair(chosen.display->vendorId, chosen.display->productId);
+  const service::Service::RestoreStart start = service.restoreStart(
+      ids, service.planFor(snap.facts.version, chosen.display ? &*chosen.display : nullptr,
+                           snap.facts.appleSilicon));
+  if (start.refused) return report(s.err, *start.refused);
+  if (const std::optional<int> stop = askFirst(inv, s, start.questionHeadline, start.question)) {
+    return *stop;
   }
-  const displays::Display& d = *chosen.display;
-  const override::InstallPlan plan = planFor(s, facts, &d);
-
   StreamObserver observer(s.out, s.err, inv.verbose);
-  override::Restorer restorer(s.scripts, store, observer);
-  const override::RestoreView view = restorer.inspect(d.vendorId, d.productId, plan);
-  if (!view.plan.change) {
-    return report(s.err, say(safety::kRestoreTitle), restorer.reportBody(view), kExitRefused);
-  }
-  if (!inv.yes) {
-    if (!s.inputIsTerminal)
-      return report(s.err, say(safety::kRestoreTitle), say(kNotATerminal), kExitRefused);
-    if (!confirmed(s, override::Restorer::confirmationBody(view))) {
-      s.err << say(kConfirmDeclined) << "\n";
-      return kExitCancelled;
-    }
-  }
-  const override::Outcome o = restorer.restore(view, plan);
+  const service::Outcome o = service.restore(start.view, start.plan, observer);
   observer.finish();
-  switch (o.kind) {
-    case OutcomeKind::done:
-      if (!o.recordUpdated) s.err << say(safety::kRestoreNotRecordedBody) << "\n";
-      return kExitDone;
-    case OutcomeKind::cancelled:
-      return report(s.err, say(safety::kRestoreTitle), o.body, kExitCancelled);
-    case OutcomeKind::failed:
-      scriptFailure(s, o);
-      return report(s.err, say(safety::kRestoreFailedTitle), o.body, kExitFailed);
-    case OutcomeKind::refused:
-      break;
+  if (o.ending == service::Ending::done) {
+    if (!o.body.empty()) s.err << o.body << "\n";
+    return o.exitStatus;
   }
-  return report(s.err, say(safety::kRestoreTitle), o.body, kExitRefused);
+  scriptFailure(s, o);
+  return report(s.err, o);
+}
+
+int enableDisplayResolutionCommand(const Invocation& inv, Seams& s, service::Service& service) {
+  if (const std::optional<int> stop =
+          askFirst(inv, s, say(texts::kErrorTitle), say(kEnableDisplayResolutionQuestion))) {
+    return *stop;
+  }
+  const service::Outcome o = service.enableDisplayResolution();
+  if (o.ending == service::Ending::done) {
+    s.out << say(kDisplayResolutionEnabled) << "\n";
+    return o.exitStatus;
+  }
+  if (inv.verbose) {
+    s.err << say(kScriptStatusHead) << o.engine.status << say(kScriptStatusSeparator)
+          << exec::trimmed(o.engine.errors) << "\n";
+  }
+  return report(s.err, o);
 }
 
 const char* helpFor(Command c) {
@@ -400,6 +332,8 @@ const char* helpFor(Command c) {
       return say(kReinstallHelp);
     case Command::backups:
       return say(kBackupsHelp);
+    case Command::enableDisplayResolution:
+      return say(kEnableDisplayResolutionHelp);
     case Command::none:
       break;
   }
@@ -423,23 +357,25 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
     s.out << kProgramName << " " << s.version << "\n";
     return kExitDone;
   }
-  const override::BackupStore store(s.disk, s.backupsRoot);
+  service::Service service({s.shell, s.scripts, s.disk, s.clock, s.backupsRoot, s.overridesFolder});
   switch (inv.command) {
     case Command::displays:
-      settle(store, s.err);
-      return displaysCommand(inv, s, store);
+      settle(service, s.err);
+      return displaysCommand(inv, s, service);
     case Command::status:
-      settle(store, s.err);
-      return statusCommand(inv, s, store);
+      settle(service, s.err);
+      return statusCommand(inv, s, service);
     case Command::install:
-      return installCommand(inv, s, store);
+      return installCommand(inv, s, service);
     case Command::restore:
-      return restoreCommand(inv, s, store);
+      return restoreCommand(inv, s, service);
     case Command::reinstall:
-      return reinstallCommand(inv, s, store);
+      return reinstallCommand(inv, s, service);
     case Command::backups:
-      settle(store, s.err);
-      return backupsCommand(inv, s, store);
+      settle(service, s.err);
+      return backupsCommand(inv, s, service);
+    case Command::enableDisplayResolution:
+      return enableDisplayResolutionCommand(inv, s, service);
     case Command::none:
       break;
   }

@@ -15,19 +15,17 @@
 #include "exec/disk.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
+#include "service/outcome.h"
 
 namespace crispen::cli {
 
-// How a run ended; the program's exit status.
-enum ExitStatus : int {
-  kExitDone = 0,
-  kExitFailed = 1,
-  kExitUsage = 2,
-  // At the terminal's question or the administrator prompt: nothing changed.
-  kExitCancelled = 3,
-  // A check stopped the run before anything changed.
-  kExitRefused = 4,
-};
+// How a run ended; the program's exit status (the service's).
+using service::ExitStatus;
+using service::kExitCancelled;
+using service::kExitDone;
+using service::kExitFailed;
+using service::kExitRefused;
+using service::kExitUsage;
 
 struct Seams {
   exec::Shell& shell;

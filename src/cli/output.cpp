@@ -22,33 +22,18 @@ std::string ids(std::uint32_t vendor, std::uint32_t product) {
   return displays::idHex(vendor) + ":" + displays::idHex(product);
 }
 
-const char* stateName(OverrideState s) {
+const char* stateText(override::FileState s) {
   switch (s) {
-    case OverrideState::none:
-      return "none";
-    case OverrideState::matches:
-      return "matches";
-    case OverrideState::changed:
-      return "changed";
-    case OverrideState::notRecorded:
-      return "not-recorded";
-    case OverrideState::unreadable:
-      return "unreadable";
-  }
-  return "";
-}
-
-const char* stateText(OverrideState s) {
-  switch (s) {
-    case OverrideState::none:
+    case override::FileState::none:
+    case override::FileState::missing:
       return say(kStateNone);
-    case OverrideState::matches:
+    case override::FileState::matches:
       return say(kStateMatches);
-    case OverrideState::changed:
+    case override::FileState::changed:
       return say(kStateChanged);
-    case OverrideState::notRecorded:
+    case override::FileState::notRecorded:
       return say(kStateNotRecorded);
-    case OverrideState::unreadable:
+    case override::FileState::unreadable:
       return say(kStateUnreadable);
   }
   return "";
@@ -133,18 +118,18 @@ std::string displaysJson(const std::vector<DisplayEntry>& entries, displays::Mod
     const displays::Display& d = entries[i].display;
     json native = nullptr;
     if (d.native) native = {{"width", d.native->width}, {"height", d.native->height}};
-    list.push_back(
-        {{"index", i + 1},
-         {"name", d.name},
-         {"vendorId", d.vendorId},
-         {"productId", d.productId},
-         {"ids", ids(d.vendorId, d.productId)},
-         {"native", native},
-         {"builtIn", d.builtIn},
-         {"kind", d.kind == displays::MacKind::appleSilicon ? "apple-silicon" : "intel"},
-         {"override",
-          {{"path", entries[i].installed.path}, {"state", stateName(entries[i].installed.state)}}},
-         {"afterRestart", afterRestartJson(entries[i].afterRestart)}});
+    list.push_back({{"index", i + 1},
+                    {"name", d.name},
+                    {"vendorId", d.vendorId},
+                    {"productId", d.productId},
+                    {"ids", ids(d.vendorId, d.productId)},
+                    {"native", native},
+                    {"builtIn", d.builtIn},
+                    {"kind", d.kind == displays::MacKind::appleSilicon ? "apple-silicon" : "intel"},
+                    {"override",
+                     {{"path", entries[i].installed.path},
+                      {"state", override::fileStateName(entries[i].installed.state)}}},
+                    {"afterRestart", afterRestartJson(entries[i].afterRestart)}});
   }
   return dumped({{"currentModes", modesName(modes)}, {"displays", list}});
 }

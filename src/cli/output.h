@@ -11,14 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "cli/facts.h"
 #include "displays/discovery.h"
 #include "displays/mode_reading.h"
 #include "override/install_plan.h"
 #include "override/install_status.h"
 #include "override/manifest.h"
+#include "service/snapshot.h"
 
 namespace crispen::cli {
+
+using service::SystemFacts;
+
+// What stands where this system's file for a display goes.
+struct InstalledOverride {
+  std::string path;
+  override::FileState state = override::FileState::none;
+};
 
 // One display of `crispenctl displays`; its index is its place in the list
 // plus one.

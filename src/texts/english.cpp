@@ -341,7 +341,9 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
        "撤销对一台显示器的最后一次安装\n  reinstall  "
        "把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n  backups    "
-       "列出安装记录\n\n选项：\n  --help     显示帮助（放在命令后显示该命令的帮助）\n  --version  "
+       "列出安装记录\n  enable-display-resolution\n             "
+       "以管理员权限打开 DisplayResolution（安装因它未开启而被拒绝时）\n\n选项：\n  --help     "
+       "显示帮助（放在命令后显示该命令的帮助）\n  --version  "
        "显示版本\n  --lang     zh 或 en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 失败，2 "
        "用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
        "Usage: crispenctl [--lang zh|en] <command> [options]\n\nCommands:\n  displays   list every "
@@ -349,10 +351,26 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "DisplayResolution and how installs are done\n  install    turn on HiDPI for a display "
        "(install an override file)\n  restore    undo the last install for a display\n  reinstall  "
        "put back the override file last installed for a display, as it was (when it is gone or "
-       "changed)\n  backups    list the install record\n\nOptions:\n  --help     show help (after "
+       "changed)\n  backups    list the install record\n  enable-display-resolution\n             "
+       "turn DisplayResolution on with administrator rights (when an install was refused "
+       "for it)\n\nOptions:\n  --help     show help (after "
        "a command: that command's help)\n  --version  show the version\n  --lang     zh or en: the "
        "language of the output (before the command)\n\nExit status: 0 done, 1 failed, 2 usage "
        "error, 3 cancelled, 4 refused (nothing changed)\n"},
+      {"用法：crispenctl enable-display-resolution [--yes] [--verbose]\n\n"
+       "以管理员权限打开窗口服务器的 DisplayResolutionEnabled，与窗口里的按钮相同；\n"
+       "本机安装需要它而它未开启时，安装会被拒绝。\n\n"
+       "  --yes                  不再询问，直接打开\n"
+       "  --verbose              在标准错误上输出诊断信息\n",
+       "Usage: crispenctl enable-display-resolution [--yes] [--verbose]\n\n"
+       "Turns the window server's DisplayResolutionEnabled on with administrator rights, as\n"
+       "the window's button does; where this Mac's install needs it and it is off, the\n"
+       "install is refused.\n\n"
+       "  --yes                  do not ask, turn it on\n"
+       "  --verbose              write diagnostic lines to standard error\n"},
+      {"将以管理员权限打开 DisplayResolutionEnabled",
+       "DisplayResolutionEnabled will be turned on with administrator rights"},
+      {"DisplayResolution 已开启", "DisplayResolution is on"},
       {"用法：crispenctl displays "
        "[--json]\n\n按显示器列表的顺序列出每台显示器：序号、名称、厂商ID:"
        "产品ID（十六进制）、\n原生分辨率、是否内建、Intel 或 Apple "

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <algorithm>
 
+#include "service/snapshot.h"
 #include "status/probe.h"
 #include "support/doubles.h"
 
@@ -110,29 +112,37 @@ TEST(StatusProbe, DisplayAtDepthElevenAndLargeEdids) {
 TEST(StatusProbe, TwoDisplaysLeaveBothIdsAndTheLastEdid) {
   Harness h;
   answer(h, {"ioreg/two-displays.txt", kSipDisabled, "1\n"});
+  h.diagnostics.str("");
   h.controller.checkOSinfo();
-  EXPECT_EQ(h.state.DisplayVendorID, "12462\n19501");
-  EXPECT_EQ(h.state.DisplayProductID, "0\n38294");
-  EXPECT_EQ(h.state.IODisplayEDID, testkit::hexOf(fixture("edid/SAM-9596-256.bin")));
+  // What the probe read of the registry, as the text listing's cut gave it;
+  // the state then holds the display the picker chose.
+  const service::RegistryFields& read = h.controller.snapshot().registry;
+  EXPECT_EQ(read.vendorIds, "12462\n19501");
+  EXPECT_EQ(read.productIds, "0\n38294");
+  EXPECT_EQ(read.edidHex, testkit::hexOf(fixture("edid/SAM-9596-256.bin")));
+  EXPECT_EQ(h.diagnostics.str(), read.edidHex + "\n");
+  ASSERT_NE(h.controller.chosenDisplay(), nullptr);
+  EXPECT_EQ(h.state.DisplayVendorID, std::to_string(h.controller.chosenDisplay()->vendorId));
 }
 
-TEST(StatusProbe, RunsTheEightCommandsInOrderOnce) {
+TEST(StatusProbe, RunsEachCommandOnceAndTheRegistryOnce) {
   Harness h;
   answer(h, {"ioreg/depth8-DEL-4048-128.txt", kSipDisabled, "1\n"});
   h.controller.viewDidLoad();
-  EXPECT_EQ(h.shell.calls,
-            (std::vector<std::string>{
-                "ioreg -l | grep DisplayVendorID", "ioreg -l | grep DisplayProductID",
-                "ioreg -lw0 | grep IODisplayEDID", "hostname",
-                "defaults read /System/Library/CoreServices/SystemVersion.plist ProductVersion",
-                "defaults read /System/Library/CoreServices/SystemVersion.plist "
-                "ProductBuildVersion",
-                "csrutil status",
-                "/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
-                "DisplayResolutionEnabled",
-                // Then the structured reads: the Intel one finds nothing in this
-                // double, so the Apple Silicon one follows.
-                "ioreg -a -r -d 1 -c IODisplay", "ioreg -a -r -d 1 -c IOMobileFramebuffer"}));
+  // Run at the same time, so in no fixed order.
+  std::vector<std::string> calls = h.shell.calls;
+  std::sort(calls.begin(), calls.end());
+  std::vector<std::string> expected{
+      "ioreg -a -r -d 1 -c IODisplay",
+      "hostname",
+      "defaults read /System/Library/CoreServices/SystemVersion.plist ProductVersion",
+      "defaults read /System/Library/CoreServices/SystemVersion.plist ProductBuildVersion",
+      "csrutil status",
+      service::displayResolutionCommand(),
+      service::kMachineCommand,
+      service::kArm64Command};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(calls, expected);
 }
 
 TEST(StatusProbe, SecondRunRepaintsButNeverShowsAHiddenButtonAgain) {

@@ -185,7 +185,10 @@ TEST(LanguagePicker, SwitchesEveryTextAtOnceAndIsRememberedAcrossStarts) {
   const std::string sipZh = h.text("sipStatusLab");
   const std::string buttonZh = s(h.find<QAbstractButton>("addScernBtn")->text());
 
+  // Repainted from what the start read: nothing is asked of the Mac again.
+  const std::size_t asked = h.shell.calls.size();
   emit picker->activated(1);
+  EXPECT_EQ(h.shell.calls.size(), asked);
   EXPECT_EQ(texts::currentLanguage(), Language::en);
   EXPECT_EQ(s(h.find<QAbstractButton>("addScernBtn")->text()), "Add");
   EXPECT_EQ(h.text("sipStatusLab"), "Enabled (can stay on)");

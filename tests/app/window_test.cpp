@@ -83,9 +83,10 @@ TEST(Window, StartUpSetsPlaceholdersAndProbesOnce) {
   h.controller.viewDidLoad();
   EXPECT_EQ(h.find<QLineEdit>("xx")->placeholderText().toStdString(), "输入分辨率");
   EXPECT_EQ(h.find<QLineEdit>("yy")->placeholderText().toStdString(), "输入分辨率");
-  // The eight probe commands and the structured display reads (two when the
-  // first finds no display), nothing else.
-  EXPECT_EQ(h.shell.calls.size(), 10u);
+  // One refresh: the six system facts, the version, the structured display
+  // reads (two when the first finds no display), nothing else.
+  EXPECT_EQ(h.shell.calls.size(), 9u);
+  EXPECT_EQ(h.shell.count("ioreg -a -r -d 1 -c IODisplay"), 1u);
   EXPECT_TRUE(h.alerts.alerts.empty());
 }
 

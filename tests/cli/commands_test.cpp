@@ -15,10 +15,11 @@
 #include <sstream>
 
 #include "cli/cli_texts.h"
-#include "cli/facts.h"
 #include "displays/base64.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
+#include "service/service_texts.h"
+#include "service/snapshot.h"
 #include "status/probe.h"
 #include "support/core_support.h"
 #include "texts/language.h"
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using nlohmann::json;
 
-class FixedClock : public exec::Clock {
- public:
-  std::time_t now() override { return 1709773502; }
-};
+using testkit::FixedClock;
 
 enum class Host { intelMojave, appleSiliconSequoia };
 
@@ -45,10 +43,10 @@ class Mac {
     shell.commands["hostname"] = {0, "Mac\n"};
     shell.commands[status::kVersionCommand] = {0, intel ? "10.14.6\n" : "15.1\n"};
     shell.commands[status::kBuildCommand] = {0, intel ? "18G103\n" : "24B83\n"};
-    shell.commands[kMachineCommand] = {0, intel ? "x86_64\n" : "arm64\n"};
-    shell.commands[kArm64Command] = {0, intel ? "" : "1\n"};
+    shell.commands[service::kMachineCommand] = {0, intel ? "x86_64\n" : "arm64\n"};
+    shell.commands[service::kArm64Command] = {0, intel ? "" : "1\n"};
     shell.commands[status::kSipCommand] = {0, intel ? testkit::kSipDisabled : testkit::kSipEnabled};
-    shell.commands[displayResolutionCommand()] = {0, intel ? "1\n" : ""};
+    shell.commands[service::displayResolutionCommand()] = {0, intel ? "1\n" : ""};
     shell.commands[displays::kIntelDisplaysCommand] = {
         0, testkit::fixture(intel ? "ioreg-a/intel-one.xml" : "ioreg-a/empty-array.xml")};
     shell.commands[displays::kAppleSiliconDisplaysCommand] = {
@@ -330,18 +328,42 @@ TEST(Restore, CancelledAtThePromptLeavesTheFile) {
   EXPECT_TRUE(fs::exists(mac.file("1c54:2800")));
 }
 
+// The DisplayResolution switch an install refused for it points to: asked
+// first, then the window's privileged source; each ending its exit status.
+TEST(EnableDisplayResolution, AsksThenRunsTheWindowsSource) {
+  Mac mac(Host::intelMojave);
+  EXPECT_EQ(mac.run({"enable-display-resolution"}), kExitRefused);
+  EXPECT_TRUE(mac.scripts.sources.empty());
+  EXPECT_TRUE(has(mac.stderrText(), kNotATerminal)) << mac.stderrText();
+
+  mac.scripts.handler = nullptr;
+  mac.scripts.answer = true;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), std::string(kDisplayResolutionEnabled) + "\n");
+  ASSERT_EQ(mac.scripts.sources.size(), 1u);
+  EXPECT_TRUE(has(mac.scripts.sources[0], "DisplayResolutionEnabled -bool true"));
+
+  mac.scripts.answer = false;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitFailed);
+  EXPECT_TRUE(has(mac.stderrText(), service::kDrFailedBody)) << mac.stderrText();
+  mac.scripts.refusalErrors = testkit::kCancelledErrors;
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--yes"}), kExitCancelled);
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--display", "1"}), kExitUsage);
+  EXPECT_EQ(mac.run({"enable-display-resolution", "--help"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), kEnableDisplayResolutionHelp);
+}
+
 // The listing runs a process per command it reads: of the system only the
-// version, which places each display's file, the current modes and the
-// registry.
+// version, which places each display's file, and the kind of processor,
+// which says which registry to read; the current modes; the registry once.
 TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
   Mac mac(Host::appleSiliconSequoia);
   ASSERT_EQ(mac.run({"displays", "--json"}), kExitDone);
   ASSERT_EQ(mac.shell.calls.size(), 4u);
-  EXPECT_EQ(mac.shell.calls[0], status::kVersionCommand);
-  EXPECT_NE(mac.shell.calls[1].find("system_profiler SPDisplaysDataType -json"), std::string::npos);
-  EXPECT_EQ(std::vector<std::string>(mac.shell.calls.begin() + 2, mac.shell.calls.end()),
-            (std::vector<std::string>{displays::kIntelDisplaysCommand,
-                                      displays::kAppleSiliconDisplaysCommand}));
+  EXPECT_EQ(mac.shell.count(status::kVersionCommand), 1u);
+  EXPECT_EQ(mac.shell.count(service::kArm64Command), 1u);
+  EXPECT_EQ(mac.shell.count(displays::currentModesScript()), 1u);
+  EXPECT_EQ(mac.shell.count(displays::kAppleSiliconDisplaysCommand), 1u);
   const json listed = json::parse(mac.stdoutText())["displays"];
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed[0]["kind"], "apple-silicon");
@@ -351,7 +373,7 @@ TEST(Displays, ReadsOfTheSystemOnlyTheVersion) {
 TEST(Reinstall, PutsBackTheRecordedBytesOnlyWhenTheFileIsGoneOrChanged) {
   Mac mac(Host::appleSiliconSequoia);
   EXPECT_EQ(mac.run({"reinstall", "--display", "m28u", "--yes"}), kExitRefused);
-  EXPECT_TRUE(has(mac.stderrText(), kNothingToReinstall)) << mac.stderrText();
+  EXPECT_TRUE(has(mac.stderrText(), service::kNothingToReinstall)) << mac.stderrText();
   ASSERT_EQ(mac.run({"install", "--display", "m28u", "--looks-like", "1920x1080", "--yes"}),
             kExitDone);
   const std::string file = mac.file("1c54:2800");

@@ -25,8 +25,9 @@ std::vector<DisplayEntry> twoDisplays() {
   panel.productId = 0xa050;
   panel.builtIn = true;
   panel.kind = displays::MacKind::appleSilicon;
-  return {{dell, {"/S/DisplayVendorID-10ac/DisplayProductID-4073", OverrideState::changed}, {}},
-          {panel, {"/L/DisplayVendorID-610/DisplayProductID-a050", OverrideState::none}, {}}};
+  return {
+      {dell, {"/S/DisplayVendorID-10ac/DisplayProductID-4073", override::FileState::changed}, {}},
+      {panel, {"/L/DisplayVendorID-610/DisplayProductID-a050", override::FileState::none}, {}}};
 }
 
 TEST(Output, DisplaysAsTextAndJson) {

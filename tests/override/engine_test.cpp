@@ -44,10 +44,7 @@ const std::string kUntilInstalling =
 const std::string kInstalledTail =
     " ✌️ \n恭喜您，开启成功，重启计算机后生效！...";
 
-class FixedClock : public exec::Clock {
- public:
-  std::time_t now() override { return 1709773502; }  // 2024-03-07 09:05:02 in UTC+8
-};
+using testkit::FixedClock;
 
 class Recorder : public override::EngineObserver {
  public:

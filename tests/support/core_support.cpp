@@ -12,7 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "displays/base64.h"
+#include "displays/discovery.h"
 #include "plist_walk.h"
+#include "service/snapshot.h"
 
 namespace crispen::exec {
 
@@ -27,6 +30,7 @@ namespace crispen::testkit {
 
 ShellResult FakeShell::syncShell(const std::string& shellPath,
                                  const std::optional<std::vector<std::string>>& arguments) {
+  std::unique_lock<std::mutex> lock(mutex_);
   const std::string prefix = exec::kLangExport;
   if (shellPath == exec::kBashPath && arguments && arguments->size() == 2 &&
       (*arguments)[0] == "-c" && (*arguments)[1].rfind(prefix, 0) == 0) {
@@ -41,26 +45,108 @@ ShellResult FakeShell::syncShell(const std::string& shellPath,
     calls.push_back(key);
     if (auto it = programs.find(key); it != programs.end()) return it->second;
   }
+  lock.unlock();
   if (fallback) return fallback->syncShell(shellPath, arguments);
   return {127, ""};
+}
+
+std::size_t FakeShell::count(const std::string& call) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
 void FakeShell::answerProbe(const std::string& ioregListing, const std::string& hostName,
                             const std::string& version, const std::string& build,
                             const std::string& csrutil, const std::string& defaultsOutput) {
-  const auto grep = [&](const std::string& key) { return grepped(ioregListing, key); };
-  commands["ioreg -l | grep DisplayVendorID"] = {0, grep("DisplayVendorID")};
-  commands["ioreg -l | grep DisplayProductID"] = {0, grep("DisplayProductID")};
-  commands["ioreg -lw0 | grep IODisplayEDID"] = {0, grep("IODisplayEDID")};
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!ioregListing.empty()) {
+    commands[displays::kIntelDisplaysCommand] = {0, structuredDisplays(ioregListing)};
+  }
   commands["hostname"] = {0, hostName};
   commands["defaults read /System/Library/CoreServices/SystemVersion.plist ProductVersion"] = {
       0, version};
   commands["defaults read /System/Library/CoreServices/SystemVersion.plist ProductBuildVersion"] = {
       0, build};
   commands["csrutil status"] = {0, csrutil};
-  programs
-      ["/usr/bin/defaults read /Library/Preferences/com.apple.windowserver.plist "
-       "DisplayResolutionEnabled"] = {defaultsOutput.empty() ? 1 : 0, defaultsOutput};
+  commands[service::displayResolutionCommand()] = {defaultsOutput.empty() ? 1 : 0, defaultsOutput};
+}
+
+std::size_t CountingDisk::readsOf(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto at = reads_.find(path);
+  return at == reads_.end() ? 0 : at->second;
+}
+
+std::size_t CountingDisk::looksAt(const std::string& path) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto at = looks_.find(path);
+  return at == looks_.end() ? 0 : at->second;
+}
+
+exec::EntryKind CountingDisk::kindOf(const std::string& path) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++looks_[path];
+  }
+  return real_.kindOf(path);
+}
+
+exec::ReadResult CountingDisk::readFile(const std::string& path) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++reads_[path];
+  }
+  return real_.readFile(path);
+}
+
+std::string structuredDisplays(const std::string& ioregListing) {
+  struct Object {
+    std::string objectClass, vendor, product, edidHex;
+  };
+  std::vector<Object> objects;
+  const auto valueAfter = [](const std::string& line, const std::string& key) {
+    const std::string needle = "\"" + key + "\" = ";
+    const std::size_t at = line.find(needle);
+    return at == std::string::npos ? std::string() : line.substr(at + needle.size());
+  };
+  std::istringstream in(ioregListing);
+  for (std::string line; std::getline(in, line);) {
+    if (const std::size_t at = line.find("+-o "); at != std::string::npos) {
+      Object o;
+      const std::size_t cls = line.find("<class ", at);
+      if (cls != std::string::npos) {
+        o.objectClass = line.substr(cls + 7, line.find(',', cls) - cls - 7);
+      }
+      objects.push_back(o);
+      continue;
+    }
+    if (objects.empty()) continue;
+    Object& o = objects.back();
+    const auto digits = [](std::string v) {
+      return v.substr(0, v.find_first_not_of("0123456789"));
+    };
+    if (std::string v = valueAfter(line, "DisplayVendorID"); !v.empty()) o.vendor = digits(v);
+    if (std::string v = valueAfter(line, "DisplayProductID"); !v.empty()) o.product = digits(v);
+    if (std::string v = valueAfter(line, "IODisplayEDID"); v.size() > 2 && v[0] == '<') {
+      o.edidHex = v.substr(1, v.find('>') - 1);
+    }
+  }
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n";
+  for (const Object& o : objects) {
+    if (o.vendor.empty() || o.product.empty()) continue;
+    xml += "<dict>\n<key>DisplayProductID</key><integer>" + o.product +
+           "</integer>\n<key>DisplayVendorID</key><integer>" + o.vendor + "</integer>\n";
+    if (!o.edidHex.empty()) {
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i = 0; i + 1 < o.edidHex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(o.edidHex.substr(i, 2), nullptr, 16)));
+      }
+      xml += "<key>IODisplayEDID</key><data>" + displays::base64Encode(bytes) + "</data>\n";
+    }
+    xml += "<key>IOObjectClass</key><string>" + o.objectClass + "</string>\n</dict>\n";
+  }
+  return xml + "</array>\n</plist>\n";
 }
 
 namespace {

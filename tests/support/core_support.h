@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exec/clock.h"
+#include "exec/disk.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 
@@ -39,16 +42,62 @@ class FakeShell : public exec::Shell {
   std::map<std::string, ShellResult> programs;
   exec::Shell* fallback = nullptr;
 
-  // Every call, as its command text or as "path arg1 arg2 ...".
+  // Every call, as its command text or as "path arg1 arg2 ...". A refresh
+  // runs its commands at the same time: the order of the calls is the order
+  // they reached the double in.
   std::vector<std::string> calls;
+  // How many calls named exactly `call`.
+  std::size_t count(const std::string& call) const;
 
   ShellResult syncShell(const std::string& shellPath,
                         const std::optional<std::vector<std::string>>& arguments) override;
 
-  // Output lines answering the eight probe commands.
+  // Answers the start-up probe's commands: the registry from an `ioreg -l`
+  // listing (its IODisplay objects become the structured listing the probe
+  // reads; an empty listing leaves the structured answers as they are), the
+  // host name, the version and build, `csrutil status` and the
+  // DisplayResolutionEnabled reading.
   void answerProbe(const std::string& ioregListing, const std::string& hostName,
                    const std::string& version, const std::string& build, const std::string& csrutil,
                    const std::string& defaultsOutput);
+
+ private:
+  mutable std::mutex mutex_;
+};
+
+// The real disk, counting what is asked of it by path.
+class CountingDisk : public exec::Disk {
+ public:
+  std::size_t readsOf(const std::string& path) const;
+  std::size_t looksAt(const std::string& path) const;
+
+  exec::EntryKind kindOf(const std::string& path) override;
+  exec::ReadResult readFile(const std::string& path) override;
+  int writeFile(const std::string& path, std::string_view bytes, unsigned mode) override {
+    return real_.writeFile(path, bytes, mode);
+  }
+  int makeFolders(const std::string& path, unsigned mode) override {
+    return real_.makeFolders(path, mode);
+  }
+  std::optional<std::string> makePrivateFolder(const std::string& pattern) override {
+    return real_.makePrivateFolder(pattern);
+  }
+  int removeAll(const std::string& path) override { return real_.removeAll(path); }
+  std::optional<std::string> resolved(const std::string& path) override {
+    return real_.resolved(path);
+  }
+
+ private:
+  exec::PosixDisk real_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::size_t> reads_, looks_;
+};
+
+// The time, fixed: 2024-03-07 09:05:02 in UTC+8 unless a test moves it.
+class FixedClock : public exec::Clock {
+ public:
+  std::time_t at = 1709773502;
+  std::time_t now() override { return at; }
 };
 
 // Answers every source with `answer`, or with `handler` when set; records
@@ -74,6 +123,10 @@ class FakeScripts : public exec::ScriptRunner {
 std::string fixture(const std::string& relativePath);
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// The structured listing (`ioreg -a -r -d 1 -c IODisplay`) of the objects
+// of an `ioreg -l` text listing that carry both display IDs, in listing
+// order, with their EDID and class.
+std::string structuredDisplays(const std::string& ioregListing);
 // The lines of `text` that hold `needle`, each ended by a line feed (what
 // grep keeps).
 std::string grepped(const std::string& text, const std::string& needle);

@@ -54,12 +54,6 @@ class RecordingAlerts : public app::Alerts {
   }
 };
 
-class FixedClock : public app::Clock {
- public:
-  std::time_t at = 0;
-  std::time_t now() override { return at; }
-};
-
 // The real window (offscreen), a fresh state and the doubles.
 struct Harness {
   AppState state;
