@@ -245,7 +245,8 @@ Outcome Installer::install(const InstallRequest& r) {
   // write: held until the run ends, so that its pending record is never
   // taken for a dead run's, and no other run reads a record this one is
   // about to change.
-  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(), [&] { observer_.waiting(); });
+  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(),
+                               [&] { observer_.waiting(); });
   if (!running.held()) return stop(lockProblem(running, backups_.lockPath()));
   if (backups_.load().damaged) {
     // Kept aside byte for byte; without a readable record this install
@@ -455,7 +456,8 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   // The same lock as installs: the record is read again under it, so that
   // two restores cannot both take the one record, and a restore beside an
   // install cannot lose the install's record.
-  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(), [&] { observer_.waiting(); });
+  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(),
+                               [&] { observer_.waiting(); });
   if (!running.held()) {
     Outcome o = lockProblem(running, backups_.lockPath());
     o.installedPath = v.installedPath;
