@@ -113,6 +113,13 @@ std::optional<std::string> normalisedAbsolutePath(std::string_view path) {
 std::optional<std::vector<std::string>> Disk::namesIn(const std::string&) { return std::nullopt; }
 bool Disk::ownedByMe(const std::string&) { return false; }
 int Disk::moveEntry(const std::string&, const std::string&) { return ENOSYS; }
+std::optional<unsigned long long> Disk::sizeOf(const std::string&) { return std::nullopt; }
+
+std::optional<unsigned long long> PosixDisk::sizeOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<unsigned long long>(st.st_size);
+}
 
 std::optional<std::vector<std::string>> PosixDisk::namesIn(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);

@@ -71,6 +71,9 @@ class Disk {
   [[nodiscard]] virtual bool ownedByMe(const std::string& path);
   // Renames `from` to `to` (a link at either is the link itself).
   [[nodiscard]] virtual int moveEntry(const std::string& from, const std::string& to);
+  // The size in bytes of what stands at `path` itself; none when nothing
+  // does or it cannot be told.
+  [[nodiscard]] virtual std::optional<unsigned long long> sizeOf(const std::string& path);
 };
 
 class PosixDisk : public Disk {
@@ -85,6 +88,7 @@ class PosixDisk : public Disk {
   std::optional<std::vector<std::string>> namesIn(const std::string& path) override;
   bool ownedByMe(const std::string& path) override;
   int moveEntry(const std::string& from, const std::string& to) override;
+  std::optional<unsigned long long> sizeOf(const std::string& path) override;
 };
 
 // An advisory write lock (POSIX fcntl) on the file at `path`, made if

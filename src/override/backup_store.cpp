@@ -78,6 +78,11 @@ std::optional<std::string> BackupStore::setAsideDamaged(const std::string& stamp
 std::string BackupStore::manifestPath() const { return root_ + "/" + kManifestName; }
 
 Manifest BackupStore::load() const {
+  if (const auto size = disk_->sizeOf(manifestPath()); size && *size > kManifestMaxBytes) {
+    Manifest m;
+    m.damaged = true;
+    return m;
+  }
   const exec::ReadResult read = disk_->readFile(manifestPath());
   if (!read.bytes) {
     Manifest m;
@@ -137,6 +142,23 @@ int BackupStore::append(const InstallRecord& record) const {
   Manifest m = load();
   if (m.damaged) return EILSEQ;
   m.records.push_back(record);
+  // The oldest records of that display go past the bound, the first one
+  // kept.
+  std::size_t count = 0;
+  for (const InstallRecord& r : m.records) {
+    if (r.vendorId == record.vendorId && r.productId == record.productId) ++count;
+  }
+  bool first = true;
+  for (auto it = m.records.begin(); it != m.records.end() && count > kRecordsKeptPerDisplay;) {
+    const bool same = it->vendorId == record.vendorId && it->productId == record.productId;
+    if (same && !first && !it->pending && !it->restoring) {
+      it = m.records.erase(it);
+      --count;
+      continue;
+    }
+    if (same) first = false;
+    ++it;
+  }
   return save(m.records);
 }
 

@@ -31,6 +31,15 @@ struct StoredCopy {
   int error = 0;
 };
 
+// No install writes a manifest this large (records are bounded per
+// display); one that is, written by hand or by another program, reads as
+// damaged without being parsed, so that it cannot make every start slow.
+inline constexpr unsigned long long kManifestMaxBytes = 16ull << 20;
+// Records kept per display: past this, append() drops the oldest but the
+// first (whose backup is the file that stood there before any install),
+// so that undoing goes back to that file after the last ones kept.
+inline constexpr std::size_t kRecordsKeptPerDisplay = 100;
+
 // How long a run waits for another Crispen run that holds the lock.
 inline constexpr std::chrono::seconds kLockWait{120};
 
@@ -67,7 +76,8 @@ class BackupStore {
   const std::string& root() const { return root_; }
   std::string manifestPath() const;
 
-  // An unreadable manifest counts as damaged.
+  // An unreadable manifest, or one past kManifestMaxBytes, counts as
+  // damaged.
   Manifest load() const;
 
   // `base`, or base-2, base-3... : the first that names nothing yet.

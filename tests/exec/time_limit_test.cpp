@@ -5,7 +5,12 @@
 #include "exec/time_limit.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 #include "exec/shell.h"
@@ -52,9 +57,15 @@ TEST(TimeLimit, StopsWhatWouldHoldTheCallerKeepingWhatItPrinted) {
        "echo started; bash -c 'trap \"\" TERM; while :; do sleep 1; done'", false},
       // Only the runner can stop reading a pipe that a process outside the
       // group holds.
-      {"a child in a session of its own keeps the output", "echo started; setsid sleep 600 & wait",
+      {"a child in a session of its own keeps the output",
+       "echo started; setsid sh -c 'echo $$ > \"$CRISPEN_ESCAPED\"; exec sleep 600' "
+       "2>/dev/null & wait",
        true},
   };
+  char folder[] = "/tmp/crispen-time-limit-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string pidFile = std::string(folder) + "/escaped";
+  ::setenv("CRISPEN_ESCAPED", pidFile.c_str(), 1);
   for (const Form& f : kForms) {
     for (const Case& c : cases) {
       if (c.runnerOnly && std::string(f.name) != "runner") continue;
@@ -63,8 +74,15 @@ TEST(TimeLimit, StopsWhatWouldHoldTheCallerKeepingWhatItPrinted) {
       const ShellResult r = f.run(shell, c.command, 1);
       EXPECT_EQ(r.status, kTimeLimitStatus);
       EXPECT_EQ(r.output, "started\n");
+      // What escaped the group is the test's to stop.
+      std::ifstream escaped(pidFile);
+      pid_t pid = 0;
+      if (escaped >> pid && pid > 0) ::kill(pid, SIGKILL);
+      std::remove(pidFile.c_str());
     }
   }
+  ::unsetenv("CRISPEN_ESCAPED");
+  ::rmdir(folder);
 }
 
 TEST(TimeLimit, ABackgroundChildLeftHoldingTheOutputEndsWithTheCommand) {

@@ -858,5 +858,30 @@ TEST_F(EngineTest, ADamagedManifestIsKeptAsideAndANewOneStarted) {
   EXPECT_TRUE(fs::exists(backups.root() + "/2020-01-01_00-00-00"));
 }
 
+// A manifest can never make every start slow: Crispen keeps a bounded
+// number of records per display, and a larger file is not parsed at all.
+TEST_F(EngineTest, TheManifestStaysBoundedAndAHugeOneIsNotParsed) {
+  InstallRecord r;
+  r.vendorId = 1;
+  r.productId = 1;
+  r.installedPath = overrides + "/DisplayVendorID-1/DisplayProductID-1";
+  r.installedSha256 = override::sha256Hex("x");
+  for (std::size_t i = 0; i < override::kRecordsKeptPerDisplay + 2; ++i) {
+    r.when = std::to_string(i);
+    ASSERT_EQ(backups.append(r), 0);
+  }
+  const override::Manifest m = manifest();
+  ASSERT_EQ(m.records.size(), override::kRecordsKeptPerDisplay);
+  EXPECT_EQ(m.records.front().when, "0");  // the first one's backup is the original file
+  EXPECT_EQ(m.records[1].when, "3");
+  EXPECT_EQ(m.records.back().when, std::to_string(override::kRecordsKeptPerDisplay + 1));
+
+  writeFile(backups.manifestPath(),
+            override::manifestText({}) + std::string(override::kManifestMaxBytes, ' '));
+  EXPECT_TRUE(manifest().damaged);
+  ASSERT_EQ(install().kind, OutcomeKind::done);
+  EXPECT_EQ(manifest().records.size(), 1u);
+}
+
 }  // namespace
 }  // namespace crispen::testkit
