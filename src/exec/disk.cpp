@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,13 @@
 
 namespace crispen::exec {
 namespace {
+
+// A short pause (POSIX has nanosleep, not usleep), finished after a signal.
+void pauseBriefly() {
+  timespec left{0, 50000000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -65,7 +73,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds limit,
   if (waiting) waiting();
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!held_ && std::chrono::steady_clock::now() < until) {
-    ::usleep(50000);
+    pauseBriefly();
     held_ = tryOnce(false);
   }
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,13 @@
 
 namespace crispen::exec {
 namespace {
+
+// A short pause (POSIX has nanosleep, not usleep), finished after a signal.
+void pauseBriefly() {
+  timespec left{0, 10000000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 // The parent's environment with PATH replaced (or added).
 std::vector<std::string> childEnvironment() {
@@ -285,7 +293,7 @@ ShellResult PosixShell::run(const std::string& shellPath,
         signalGroup(pid, SIGKILL);
         stage = 2;
       }
-      ::usleep(10000);
+      pauseBriefly();
     }
     // What a stopped command left in its group goes with it.
     if (stopped) signalGroup(pid, SIGKILL);
