@@ -123,6 +123,14 @@ bool Disk::ownedByMe(const std::string&) { return false; }
 int Disk::moveEntry(const std::string&, const std::string&) { return ENOSYS; }
 std::optional<unsigned long long> Disk::sizeOf(const std::string&) { return std::nullopt; }
 
+std::optional<std::time_t> Disk::modifiedAt(const std::string&) { return std::nullopt; }
+
+std::optional<std::time_t> PosixDisk::modifiedAt(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtime;
+}
+
 std::optional<unsigned long long> PosixDisk::sizeOf(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;

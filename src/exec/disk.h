@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ class Disk {
   // The size in bytes of what stands at `path` itself; none when nothing
   // does or it cannot be told.
   [[nodiscard]] virtual std::optional<unsigned long long> sizeOf(const std::string& path);
+  // When what stands at `path` itself was last modified; none when nothing
+  // does or it cannot be told.
+  [[nodiscard]] virtual std::optional<std::time_t> modifiedAt(const std::string& path);
 };
 
 class PosixDisk : public Disk {
@@ -89,6 +93,7 @@ class PosixDisk : public Disk {
   bool ownedByMe(const std::string& path) override;
   int moveEntry(const std::string& from, const std::string& to) override;
   std::optional<unsigned long long> sizeOf(const std::string& path) override;
+  std::optional<std::time_t> modifiedAt(const std::string& path) override;
 };
 
 // An advisory write lock (POSIX fcntl) on the file at `path`, made if

@@ -243,7 +243,9 @@ bool BackupStore::sweep(const std::vector<InstallRecord>& records) const {
   if (const auto names = disk_->namesIn(tmp)) {
     for (const std::string& n : *names) {
       const std::string p = tmp + "/" + n;
-      if (isDeadRunsPrivateFolder(p) && disk_->removeAll(p) != 0) clean = false;
+      const std::optional<std::time_t> at = disk_->modifiedAt(p);
+      if (!at || std::time(nullptr) - *at < kLeftoverAge || !isDeadRunsPrivateFolder(p)) continue;
+      if (disk_->removeAll(p) != 0) clean = false;
     }
   }
   const auto names = disk_->namesIn(root_);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ inline constexpr unsigned long long kManifestMaxBytes = 16ull << 20;
 // first (whose backup is the file that stood there before any install),
 // so that undoing goes back to that file after the last ones kept.
 inline constexpr std::size_t kRecordsKeptPerDisplay = 100;
+
+// A private folder of the template's form that no record names is swept
+// only once it is this old: a run with another Backups folder (another
+// HOME) holds another lock, and its folder must outlive its prompt.
+inline constexpr std::time_t kLeftoverAge = 24 * 60 * 60;
 
 // How long a run waits for another Crispen run that holds the lock.
 inline constexpr std::chrono::seconds kLockWait{120};
@@ -126,7 +132,8 @@ class BackupStore {
   // backup. A restore that did not end is settled the same way. Then what
   // dead runs left is swept, inside the folders the store owns only: this
   // user's private folders of the template's form, stamp folders no record
-  // names, and ".crispen-" files of the Backups folder. The count of
+  // names, and ".crispen-" files of the Backups folder. (Private folders no
+  // record names go only after kLeftoverAge.) The count of
   // settled records, or none when the manifest could not be written or a
   // folder not removed. While another program holds the lock, or the
   // manifest is damaged, nothing is done (0).

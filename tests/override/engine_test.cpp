@@ -779,6 +779,10 @@ TEST_F(EngineTest, SettleSweepsOnlyWhatIsItsOwn) {
   fs::create_directories(root + "/not-a-stamp");
   writeFile(root + "/.crispen-Ab12Cd", "half a manifest");
   fs::create_directories(scratch.path() + "/crispen-Zz99Yy/DisplayVendorID-610");  // dead run
+  fs::last_write_time(scratch.path() + "/crispen-Zz99Yy",
+                      fs::file_time_type::clock::now() - std::chrono::hours(25));
+  // Maybe a live run of another Backups folder (another HOME): too young.
+  fs::create_directories(scratch.path() + "/crispen-Xx11Ww/DisplayVendorID-610");
   fs::create_directories(scratch.path() + "/crispen-keep");  // not of the template's form
   const std::string victim = scratch.path() + "/victim";
   fs::create_directories(victim);
@@ -808,6 +812,7 @@ TEST_F(EngineTest, SettleSweepsOnlyWhatIsItsOwn) {
     EXPECT_NE(e, "crispen-Zz99Yy");
   }
   EXPECT_TRUE(fs::exists(scratch.path() + "/crispen-keep"));
+  EXPECT_TRUE(fs::exists(scratch.path() + "/crispen-Xx11Ww"));
 }
 
 // HOME written with a trailing slash, "//" or "/." made records the
