@@ -413,7 +413,7 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
     if (eq == std::string::npos) return fail("expected key = value");
     const std::string key = trim(std::string_view(line).substr(0, eq));
     std::string value = trim(std::string_view(line).substr(eq + 1));
-    if (key != "description" && key != "display" && key != "file") {
+    if (key != "description" && key != "display" && key != "file" && key != "during-prompt") {
       if (const auto hash = value.find('#'); hash != std::string::npos) {
         value = trim(std::string_view(value).substr(0, hash));
       }
@@ -498,6 +498,11 @@ std::optional<Host> parseHost(std::string_view text, const std::string& baseDir,
       const auto f = startFile(*w, baseDir, &why);
       if (!f) return fail(why);
       host.files.push_back(*f);
+    } else if (key == "during-prompt") {
+      host.duringPrompt = value;
+    } else if (key == "system-profiler") {
+      if (value != "normal" && value != "hangs") return fail("system-profiler: normal or hangs");
+      host.profilerHangs = value == "hangs";
     } else if (key == "prompt-answer") {
       if (!pick(value, kAnswerNames, &host.promptAnswer)) {
         return fail("prompt-answer: none, allow or deny");
@@ -598,6 +603,8 @@ std::string formatHost(const Host& h) {
   }
   out << "\n";
   out << "prompt-answer = " << nameOf(h.promptAnswer, kAnswerNames) << "\n";
+  if (!h.duringPrompt.empty()) out << "during-prompt = " << h.duringPrompt << "\n";
+  if (h.profilerHangs) out << "system-profiler = hangs\n";
   out << "system-volume = "
       << (h.systemSealed()           ? "sealed"
           : h.systemStartsReadOnly() ? "read-only"

@@ -111,6 +111,13 @@ struct Host {
   // The n-th prompt gets the n-th answer; the last one repeats.
   std::vector<Policy> authorization{Policy::ask};
   Answer promptAnswer = Answer::none;
+  // A shell command that runs as the program's user while each
+  // administrator prompt is up, before it is answered: what another
+  // process of the user could do meanwhile. Empty: none.
+  std::string duringPrompt;
+  // system_profiler ignores TERM and keeps its output open, as a hung
+  // tool would.
+  bool profilerHangs = false;
   // The system volume is mounted read-only until `mount -uw /` (10.15).
   // Unset: read-only exactly for 10.15.x.
   std::optional<bool> systemReadOnly;

@@ -11,24 +11,19 @@ const std::vector<std::string> kHostTools = {
     "chmod", "touch", "env",  "true",  "false",    "echo",     "head",     "tail",   "sed",
     "tr",    "wc",    "id",   "sleep", "readlink", "dirname",  "basename", "find",   "stat",
     "test",  "[",     "date", "cmp",   "diff",     "od",       "chown",    "chgrp",  "install",
-    "tee",   "xargs", "sort", "uniq",  "du",       "df",       "whoami",   "expr"};
+    "tee",   "xargs", "sort", "uniq",  "du",       "df",       "whoami",   "expr",   "mktemp"};
 
 const std::vector<std::string> kEtcFiles = {"ld.so.cache",   "ld.so.conf",   "ld.so.conf.d",
                                             "fonts",         "localtime",    "timezone",
                                             "nsswitch.conf", "alternatives", "hosts"};
 
 const std::vector<std::pair<std::string, std::string>> kStandIns = {
-    {"ioreg", "/usr/sbin/ioreg"},
-    {"csrutil", "/usr/bin/csrutil"},
-    {"defaults", "/usr/bin/defaults"},
-    {"osascript", "/usr/bin/osascript"},
-    {"sudo", "/usr/bin/sudo"},
-    {"mount", "/usr/sbin/mount"},
-    {"sysctl", "/usr/sbin/sysctl"},
-    {"uname", "/usr/bin/uname"},
-    {"sw_vers", "/usr/bin/sw_vers"},
-    {"system_profiler", "/usr/sbin/system_profiler"},
-    {"windowserver", "/usr/libexec/macsim/windowserver"}};
+    {"ioreg", "/usr/sbin/ioreg"},      {"csrutil", "/usr/bin/csrutil"},
+    {"defaults", "/usr/bin/defaults"}, {"osascript", "/usr/bin/osascript"},
+    {"sudo", "/usr/bin/sudo"},         {"mount", "/usr/sbin/mount"},
+    {"sysctl", "/usr/sbin/sysctl"},    {"uname", "/usr/bin/uname"},
+    {"sw_vers", "/usr/bin/sw_vers"},   {"system_profiler", "/usr/sbin/system_profiler"},
+    {"shasum", "/usr/bin/shasum"},     {"windowserver", "/usr/libexec/macsim/windowserver"}};
 
 std::string sandboxHome(const SandboxInputs& in) {
   if (in.programAsUser) return kProgramHome;

@@ -181,6 +181,13 @@ int main(int argc, char** argv) {
         }
         break;
     }
+    if (!host->duringPrompt.empty()) {
+      // Whatever else the user runs may act while the prompt is up.
+      const macsim::Spawned meanwhile = macsim::spawnAndCollect(
+          {"/bin/sh", "-c", host->duringPrompt}, macsim::environmentWith({kScriptPath}));
+      macsim::appendAdminLog("osascript: while the prompt was up (status " +
+                             std::to_string(meanwhile.status) + "): " + host->duringPrompt);
+    }
     macsim::appendAdminLog(std::string("osascript: administrator privileges ") + how + ": " +
                            statement.command);
     if (!allowed) {

@@ -10,7 +10,10 @@ std::string currentModesScript() {
 }
 
 ModeReading readCurrentModes(exec::Shell& shell) {
-  const exec::ShellResult r = shell.syncShell(currentModesScript());
+  // The same text as currentModesScript() where the shell is a double; the
+  // real runner also stops reading at the limit.
+  const exec::ShellResult r = shell.syncShellWithin(
+      std::string(kCurrentModesCommand) + " 2>/dev/null", kCurrentModesSeconds);
   ModeReading reading;
   reading.status = r.status;
   reading.modes = currentModes(r.output);

@@ -309,9 +309,79 @@ struct ParserFree {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
+// XML forbids the control characters other than tab, line feed and
+// carriage return even as references, but a registry may hold them in a
+// name (ioreg writes them raw): each is carried through the parser as a
+// private-use character of its own (U+10FF00 + the byte) and put back in
+// every key and string afterwards.
+constexpr unsigned char kCarried[3] = {0xF4, 0x8F, 0xBC};
+
+bool isForbiddenControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+std::string carryControls(std::string_view xml) {
+  std::string out;
+  out.reserve(xml.size() + 64);
+  for (const char ch : xml) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (isForbiddenControl(c)) {
+      out.append(reinterpret_cast<const char*>(kCarried), 3);
+      out += static_cast<char>(0x80 | c);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void restoreControls(std::string& text) {
+  std::size_t at = text.find(static_cast<char>(kCarried[0]));
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  while (at != std::string::npos && at + 3 < text.size()) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (b(1) == kCarried[1] && b(2) == kCarried[2] && b(3) >= 0x80 && b(3) < 0xA0 &&
+        isForbiddenControl(static_cast<unsigned char>(b(3) & 0x3F))) {
+      out.append(text, from, at - from);
+      out += static_cast<char>(b(3) & 0x3F);
+      from = at + 4;
+      at = text.find(static_cast<char>(kCarried[0]), from);
+    } else {
+      at = text.find(static_cast<char>(kCarried[0]), at + 1);
+    }
+  }
+  out.append(text, from, std::string::npos);
+  text = std::move(out);
+}
+
+void restoreControls(PlistValue& value) {
+  restoreControls(value.text);
+  for (PlistValue& item : value.items) restoreControls(item);
+  for (PlistEntry& entry : value.entries) {
+    restoreControls(entry.key);
+    restoreControls(entry.value);
+  }
+}
+
+std::optional<PlistValue> parseWellFormed(std::string_view xml);
+
 }  // namespace
 
 std::optional<PlistValue> parsePlistXml(std::string_view xml) {
+  const bool carried = std::any_of(xml.begin(), xml.end(), [](char c) {
+    return isForbiddenControl(static_cast<unsigned char>(c));
+  });
+  if (!carried) return parseWellFormed(xml);
+  const std::string text = carryControls(xml);
+  std::optional<PlistValue> value = parseWellFormed(text);
+  if (value) restoreControls(*value);
+  return value;
+}
+
+namespace {
+
+std::optional<PlistValue> parseWellFormed(std::string_view xml) {
   if (trimmed(xml).empty()) return std::nullopt;
   std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return std::nullopt;
@@ -336,5 +406,7 @@ std::optional<PlistValue> parsePlistXml(std::string_view xml) {
   } while (!xml.empty());
   return std::move(reader.root);
 }
+
+}  // namespace
 
 }  // namespace crispen::displays

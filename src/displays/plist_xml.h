@@ -64,7 +64,9 @@ inline constexpr int kPlistMaxDepth = 64;
 // value with no key is dropped. Integers are decimal or "0x" hex with an
 // optional sign, from INT64_MIN to UINT64_MAX. Reals read "nan", "inf",
 // "infinity" and the usual decimal forms. Only the first value inside
-// <plist> counts.
+// <plist> counts. Raw control characters (which XML forbids, but ioreg
+// writes as a name holds them) are read as they are, into keys and
+// strings.
 std::optional<PlistValue> parsePlistXml(std::string_view xml);
 
 }  // namespace crispen::displays

@@ -5,12 +5,21 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace crispen::exec {
 namespace {
+
+// A short pause (POSIX has nanosleep, not usleep), finished after a signal.
+void pauseBriefly() {
+  timespec left{0, 50000000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -43,8 +52,33 @@ int syncFolder(const std::string& folder) {
 }  // namespace
 
 FileLock::FileLock(const std::string& path, bool wait) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0) return;
+  // O_NONBLOCK: a FIFO planted there must not hang the open.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = EISDIR;
+    return;
+  }
+  held_ = tryOnce(wait);
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds limit,
+                   const std::function<void()>& waiting)
+    : FileLock(path, false) {
+  if (held_ || fd_ < 0 || error_ != EWOULDBLOCK) return;
+  if (waiting) waiting();
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!held_ && std::chrono::steady_clock::now() < until) {
+    pauseBriefly();
+    held_ = tryOnce(false);
+  }
+}
+
+bool FileLock::tryOnce(bool wait) {
   struct flock l {};
   l.l_type = F_WRLCK;
   l.l_whence = SEEK_SET;
@@ -52,7 +86,88 @@ FileLock::FileLock(const std::string& path, bool wait) {
   do {
     r = ::fcntl(fd_, wait ? F_SETLKW : F_SETLK, &l);
   } while (r != 0 && errno == EINTR);
-  held_ = r == 0;
+  if (r == 0) {
+    error_ = 0;
+    return true;
+  }
+  // fcntl says EACCES or EAGAIN for a lock held elsewhere.
+  error_ = errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+  return false;
+}
+
+std::optional<std::string> normalisedAbsolutePath(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  std::string out;
+  bool up = false;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t next = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, next - at);
+    if (part == "..") up = true;
+    if (!part.empty() && part != ".") {
+      out += '/';
+      out.append(part.data(), part.size());
+    }
+    at = next + 1;
+  }
+  if (out.empty()) out = "/";
+  if (!up) return out;
+  // ".." means what the disk says it means.
+  const std::unique_ptr<char, void (*)(void*)> real(::realpath(out.c_str(), nullptr), &::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+std::optional<std::vector<std::string>> Disk::namesIn(const std::string&) { return std::nullopt; }
+bool Disk::ownedByMe(const std::string&) { return false; }
+int Disk::moveEntry(const std::string&, const std::string&) { return ENOSYS; }
+std::optional<unsigned long long> Disk::sizeOf(const std::string&) { return std::nullopt; }
+
+std::optional<std::time_t> Disk::modifiedAt(const std::string&) { return std::nullopt; }
+
+std::optional<std::time_t> PosixDisk::modifiedAt(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtime;
+}
+
+std::optional<unsigned long long> PosixDisk::sizeOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<unsigned long long>(st.st_size);
+}
+
+std::optional<std::vector<std::string>> PosixDisk::namesIn(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    // Unreadable either way; a failed close adds nothing to say.
+    if (closeChecked(fd) != 0) return std::nullopt;
+    return std::nullopt;
+  }
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(d, &::closedir);
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return std::nullopt;
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  return names;
+}
+
+bool PosixDisk::ownedByMe(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+int PosixDisk::moveEntry(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 FileLock::~FileLock() {

@@ -9,9 +9,13 @@
 // Results are errno values (0 for success), never thrown.
 #pragma once
 
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crispen::exec {
 
@@ -59,6 +63,21 @@ class Disk {
   // `path` with every link, "." and ".." resolved; none when it does not
   // exist.
   [[nodiscard]] virtual std::optional<std::string> resolved(const std::string& path) = 0;
+
+  // The names in the folder `path` ("." and ".." left out); none when it
+  // is no folder (a link to one included) or cannot be read. (Defaults for
+  // doubles that do not need them: nothing is listed, owned or moved.)
+  [[nodiscard]] virtual std::optional<std::vector<std::string>> namesIn(const std::string& path);
+  // True when what stands at `path` itself belongs to this process's user.
+  [[nodiscard]] virtual bool ownedByMe(const std::string& path);
+  // Renames `from` to `to` (a link at either is the link itself).
+  [[nodiscard]] virtual int moveEntry(const std::string& from, const std::string& to);
+  // The size in bytes of what stands at `path` itself; none when nothing
+  // does or it cannot be told.
+  [[nodiscard]] virtual std::optional<unsigned long long> sizeOf(const std::string& path);
+  // When what stands at `path` itself was last modified; none when nothing
+  // does or it cannot be told.
+  [[nodiscard]] virtual std::optional<std::time_t> modifiedAt(const std::string& path);
 };
 
 class PosixDisk : public Disk {
@@ -70,6 +89,11 @@ class PosixDisk : public Disk {
   std::optional<std::string> makePrivateFolder(const std::string& pattern) override;
   int removeAll(const std::string& path) override;
   std::optional<std::string> resolved(const std::string& path) override;
+  std::optional<std::vector<std::string>> namesIn(const std::string& path) override;
+  bool ownedByMe(const std::string& path) override;
+  int moveEntry(const std::string& from, const std::string& to) override;
+  std::optional<unsigned long long> sizeOf(const std::string& path) override;
+  std::optional<std::time_t> modifiedAt(const std::string& path) override;
 };
 
 // An advisory write lock (POSIX fcntl) on the file at `path`, made if
@@ -80,15 +104,30 @@ class FileLock {
  public:
   // `wait`: block until the lock is free; else give up at once.
   FileLock(const std::string& path, bool wait);
+  // Tries at once; while another program holds it, calls `waiting` once and
+  // tries again until `limit` has passed.
+  FileLock(const std::string& path, std::chrono::milliseconds limit,
+           const std::function<void()>& waiting);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return held_; }
+  // Why it is not held: EWOULDBLOCK while another program holds it (at the
+  // end of the wait), ELOOP for a link at `path`, or the call's errno.
+  int error() const { return error_; }
 
  private:
+  bool tryOnce(bool wait);
   int fd_ = -1;
   bool held_ = false;
+  int error_ = 0;
 };
+
+// `path` made absolute once and for all: "//" and "/." taken out, no
+// trailing slash; ".." resolved against the disk (links included) when it
+// exists. None for a relative or empty path, or a ".." that cannot be
+// resolved.
+std::optional<std::string> normalisedAbsolutePath(std::string_view path);
 
 // The folder part of `path` ("." when it has none, "/" for a name at the
 // root).

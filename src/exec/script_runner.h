@@ -36,6 +36,18 @@ class ScriptRunner {
 // error (the error message and number) is read on a pipe of its own. On
 // macOS that is the system's scripting service with its administrator
 // prompt; in macsim, its stand-in.
+//
+// osascript, and the shell it runs as administrator, get a fixed
+// environment (adminEnvironment()), never this program's: bash imports
+// functions from its environment, and nothing the user's session put there
+// may run as root.
+// PATH and LANG, and the variables that say where a prompt is shown when
+// the prompt is a program of the session (DISPLAY, WAYLAND_DISPLAY,
+// XAUTHORITY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM, as macsim's is; a Mac's is
+// not) when they
+// are set and hold no function definition.
+std::vector<std::string> adminEnvironment();
+
 class OsascriptRunner final : public ScriptRunner {
  public:
   explicit OsascriptRunner(Shell& shell) : shell_(shell) {}

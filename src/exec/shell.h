@@ -41,6 +41,13 @@ inline constexpr const char* kChildPath = "/usr/local/bin:/usr/bin:/bin:/usr/sbi
 // Put in front of every command line.
 inline constexpr const char* kLangExport = "export LANG=en_US.UTF-8\n";
 inline constexpr const char* kBashPath = "/bin/bash";
+// The most of a child's standard output (and of its standard error) that a
+// result holds: what comes after it is read and dropped, so that a tool
+// that answers with hundreds of megabytes cannot take the memory with it.
+inline constexpr std::size_t kOutputCap = std::size_t{64} << 20;
+// How long a command stopped at its time limit is given between TERM and
+// KILL.
+inline constexpr unsigned kStopGraceSeconds = 1;
 
 // Seam over process launching. One production implementation (PosixShell);
 // tests substitute doubles that answer from recorded host output.
@@ -66,8 +73,25 @@ class Shell {
     return syncShell(shellPath, arguments);
   }
 
+  // The same with exactly `environment` ("NAME=value" entries) instead of
+  // this process's. By default the capturing form answers, so that doubles
+  // need not know it.
+  virtual ShellResult syncShellCapturingErrorsIn(
+      const std::string& shellPath, const std::optional<std::vector<std::string>>& arguments,
+      const std::vector<std::string>& /*environment*/) {
+    return syncShellCapturingErrors(shellPath, arguments);
+  }
+
   // Runs one bash command line: `/bin/bash -c "export LANG=en_US.UTF-8\n" + command`.
   ShellResult syncShell(const std::string& command);
+
+  // Runs one bash command line under a time limit of `seconds`: its status
+  // and output, or kTimeLimitStatus and what it printed until then. By
+  // default the bash form of exec/time_limit.h (which doubles answer by its
+  // text); PosixShell runs it in a process group of its own, sends the group
+  // TERM at the limit and KILL after kStopGraceSeconds, and stops reading
+  // then even if something outside the group still holds the pipe.
+  virtual ShellResult syncShellWithin(const std::string& command, unsigned seconds);
 
   // The script text that syncShell(command) hands to bash.
   static std::string scriptFor(const std::string& command);
@@ -79,12 +103,24 @@ class PosixShell final : public Shell {
   ShellResult syncShellCapturingErrors(
       const std::string& shellPath,
       const std::optional<std::vector<std::string>>& arguments) override;
+  ShellResult syncShellCapturingErrorsIn(const std::string& shellPath,
+                                         const std::optional<std::vector<std::string>>& arguments,
+                                         const std::vector<std::string>& environment) override;
   ShellResult syncShell(const std::string& shellPath,
                         const std::optional<std::vector<std::string>>& arguments) override;
+  ShellResult syncShellWithin(const std::string& command, unsigned seconds) override;
+
+  // How a child is run: which streams are read, in which environment, and
+  // under which limit (0: none).
+  struct Options {
+    bool captureErrors = false;
+    const std::vector<std::string>* environment = nullptr;
+    unsigned limitSeconds = 0;
+  };
 
  private:
   ShellResult run(const std::string& shellPath,
-                  const std::optional<std::vector<std::string>>& arguments, bool captureErrors);
+                  const std::optional<std::vector<std::string>>& arguments, const Options& how);
 };
 
 }  // namespace crispen::exec

@@ -172,4 +172,27 @@ std::string shellQuoted(std::string_view text) {
   return out;
 }
 
+std::string printableText(std::string_view text) {
+  const std::string clean = sanitizeUtf8(text);
+  std::string out;
+  out.reserve(clean.size());
+  static const char* const kHex = "0123456789abcdef";
+  for (std::size_t i = 0; i < clean.size();) {
+    char32_t cp = 0;
+    const std::size_t n = decodeAt(clean, i, &cp);
+    const bool bidi = cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+                      (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || bidi) {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+    } else if (cp == '\\') {
+      out += "\\\\";
+    } else {
+      out.append(clean, i, n);
+    }
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace crispen::exec

@@ -67,6 +67,32 @@ std::string composeFile(const InstallRequest& r, std::vector<std::string>* cores
   return fileText(product, vendor, base64Line(d.edid), elements);
 }
 
+// The body for what the privileged script said when it refused; none when
+// it did not refuse in one of its own ways.
+std::optional<std::string> refusalOf(const exec::ScriptResult& ran) {
+  const auto says = [&](const char* m) { return ran.errors.find(m) != std::string::npos; };
+  if (says(kNotRegularRefused) || says(kDigestRefused)) return say(safety::kStagedNotOursBody);
+  if (says(kLinkedFolderRefused)) return say(safety::kLinkedFolderBody);
+  if (says(kBackupChangedRefused)) return say(safety::kBackupChangedBody);
+  return std::nullopt;
+}
+
+// The refusal of a run whose lock could not be taken.
+Outcome lockProblem(const exec::FileLock& lock, const std::string& path) {
+  if (lock.error() == EWOULDBLOCK) {
+    return ended(OutcomeKind::failed, Step::record, say(safety::kLockBusyBody), lock.error());
+  }
+  return ended(OutcomeKind::refused, Step::record,
+               say(safety::kLockUnusableHead) + path + say(safety::kLockUnusableTail),
+               lock.error());
+}
+
+std::optional<std::string> digestAt(exec::Disk& disk, const std::string& path) {
+  const exec::ReadResult r = disk.readFile(path);
+  if (!r.bytes) return std::nullopt;
+  return sha256Hex(*r.bytes);
+}
+
 }  // namespace
 
 const char* installAlertTitle(const Outcome& o) {
@@ -149,7 +175,8 @@ Outcome Installer::install(const InstallRequest& r) {
 
   // A fresh folder only this user can enter, so nobody can plant or swap
   // what is then copied as administrator; empty by construction.
-  const std::optional<std::string> privateFolder = disk.makePrivateFolder(kPrivateFolderTemplate);
+  const std::optional<std::string> privateFolder =
+      disk.makePrivateFolder(backups_.privateFolderTemplate());
   std::string vendorFolder;
   int folderError = privateFolder ? 0 : EIO;
   if (privateFolder) {
@@ -199,27 +226,42 @@ Outcome Installer::install(const InstallRequest& r) {
                         say(safety::kLinkAtTargetHead) + p + say(safety::kLinkAtTargetTail)));
     }
   }
-  const InstallScript script = installScript(r.plan, vendorFolder, folder, d.productId,
-                                             disk.kindOf(folder) == exec::EntryKind::folder);
+  const std::string digest = sha256Hex(text);
+  const InstallScript script =
+      installScript(r.plan, vendorFolder, folder, d.productId,
+                    disk.kindOf(folder) == exec::EntryKind::folder, digest);
   observer_.diagnose(script.diagnostic);
   out.source = script.source;
 
-  const Manifest manifest = backups_.load();
-  if (manifest.damaged) {
-    // Without a readable record this install could not be undone.
-    return stop(ended(OutcomeKind::refused, Step::record,
-                      restoreReportBody({RestoreAction::manifestDamaged, std::nullopt, true},
-                                        std::nullopt, backups_.manifestPath())));
+  if (backups_.rootIsLink()) {
+    return stop(
+        ended(OutcomeKind::refused, Step::record,
+              say(safety::kBackupsLinkHead) + backups_.root() + say(safety::kBackupsLinkTail)));
+  }
+  if (const int e = disk.makeFolders(backups_.root(), 0700); e != 0) {
+    return stop(ended(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e));
+  }
+  // One writer at a time, from the first read of the record to the last
+  // write: held until the run ends, so that its pending record is never
+  // taken for a dead run's, and no other run reads a record this one is
+  // about to change.
+  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(),
+                               [&] { observer_.waiting(); });
+  if (!running.held()) return stop(lockProblem(running, backups_.lockPath()));
+  if (backups_.load().damaged) {
+    // Kept aside byte for byte; without a readable record this install
+    // could not be undone, with a new one it can.
+    const std::optional<std::string> aside = backups_.setAsideDamaged(stampTime(now));
+    if (!aside) {
+      return stop(ended(OutcomeKind::refused, Step::record,
+                        restoreReportBody({RestoreAction::manifestDamaged, std::nullopt, true},
+                                          std::nullopt, backups_.manifestPath())));
+    }
+    observer_.log(say(safety::kDamagedSetAsideHead) + *aside + say(safety::kDamagedSetAsideTail));
   }
   // Our folder first, then the others the window server reads on this
   // system: a file of theirs for the same display may be the one in effect.
   const std::vector<std::string> folders = readFolders(r.plan);
-  // Held until the run ends: its record is pending meanwhile, and another
-  // program settling the manifest must not take it for a dead run's.
-  if (const int e = disk.makeFolders(backups_.root(), 0700); e != 0) {
-    return stop(ended(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e));
-  }
-  const exec::FileLock running(backups_.lockPath(), true);
   stamp = backups_.freshStamp(stampTime(now));
   InstallRecord record;
   record.when = isoTime(now);
@@ -227,8 +269,12 @@ Outcome Installer::install(const InstallRequest& r) {
   record.productId = d.productId;
   record.displayName = d.name;
   record.installedPath = out.installedPath;
-  record.installedSha256 = sha256Hex(text);
+  record.installedSha256 = digest;
+  record.privateFolder = privateFolder;
   record.pending = true;
+  // What stands at the target now: a failed run gives up its backup only
+  // when the target is still exactly that.
+  std::optional<std::string> before;
   for (const std::string& f : folders) {
     const std::string path = installedFilePath(f, d.vendorId, d.productId);
     // Something that stands there but cannot be read is not skipped: it
@@ -246,7 +292,11 @@ Outcome Installer::install(const InstallRequest& r) {
           ended(OutcomeKind::failed, Step::backup, say(safety::kBackupFailedBody), copy.error));
     }
     observer_.log(backedUpLog(path, backups_.stampFolder(*stamp)));
-    if (f == folder) record.backupPath = copy.path;
+    if (f == folder) {
+      record.backupPath = copy.path;
+      record.backupSha256 = sha256Hex(*original.bytes);
+      before = record.backupSha256;
+    }
   }
   const StoredCopy kept = backups_.keepInstalled(exec::lastName(file), text, *stamp);
   if (!kept.path) {
@@ -268,25 +318,46 @@ Outcome Installer::install(const InstallRequest& r) {
       observer_.diagnose("could not drop the pending record: " + std::to_string(e));
     }
   };
+  // After a run that did not end as it should: the record and the backup
+  // go only when the disk shows the target as it was before the run. A
+  // target that holds this run's file is installed (the record is
+  // confirmed); anything else keeps the pending record and its backup for
+  // the next start to settle and for a restore.
+  const auto settleFailed = [&](Outcome o) {
+    const std::optional<std::string> nowThere = digestAt(disk, out.installedPath);
+    const bool asBefore =
+        nowThere == before && (before || disk.kindOf(out.installedPath) == exec::EntryKind::none);
+    if (asBefore) {
+      forget();
+      return stop(o);
+    }
+    if (nowThere == digest && backups_.confirm(record.installedPath) != 0) {
+      o.recordUpdated = false;
+    }
+    stamp.reset();
+    return stop(o);
+  };
 
   const exec::ScriptResult ran = scripts_.runAppleScript(script.source);
   if (!ran.ran()) {
-    forget();
     Outcome o = ran.cancelled()
                     ? ended(OutcomeKind::cancelled, Step::copy, say(safety::kInstallCancelledBody))
                     : ended(OutcomeKind::failed, Step::copy, say(kInstallFailedBody));
+    if (const std::optional<std::string> refused =
+            ran.cancelled() ? std::nullopt : refusalOf(ran)) {
+      o.body = *refused;
+    }
     o.status = ran.status;
     o.errors = ran.errors;
-    return stop(o);
+    return settleFailed(o);
   }
   // A file left by an earlier run must not pass for this run's copy: the
   // installed file has to hold exactly what this run wrote.
   const exec::ReadResult installed = disk.readFile(out.installedPath);
   if (!installed.bytes || *installed.bytes != text) {
-    forget();
     Outcome o = ended(OutcomeKind::failed, Step::check, say(kInstallFailedBody), installed.error);
     o.status = ran.status;
-    return stop(o);
+    return settleFailed(o);
   }
   if (backups_.confirm(record.installedPath) != 0) {
     out.recordUpdated = false;
@@ -355,6 +426,17 @@ std::string Restorer::confirmationBody(const RestoreView& v) {
   return restoreConfirmationBody(v.plan, *v.last);
 }
 
+namespace {
+
+bool sameRecord(const std::optional<InstallRecord>& a, const std::optional<InstallRecord>& b) {
+  if (!a || !b) return !a && !b;
+  return a->when == b->when && a->installedPath == b->installedPath &&
+         a->installedSha256 == b->installedSha256 && a->backupPath == b->backupPath &&
+         a->installedCopy == b->installedCopy && a->backupSha256 == b->backupSha256;
+}
+
+}  // namespace
+
 Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   exec::Disk& disk = backups_.disk();
   Outcome out;
@@ -362,32 +444,86 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   if (!v.plan.change || !v.last) {
     return ended(OutcomeKind::refused, Step::preconditions, reportBody(v));
   }
-  const InstallRecord& record = *v.last;
-  const bool putBack = *v.plan.change == RestoreAction::putBackupBack;
-  const bool remount = plan.remountSystemVolume;
-  // The installed path is the derived one; the record's was only compared.
-  const std::string source =
-      privilegedSource(putBack ? restoreBackupCommand(*record.backupPath, v.installedPath, remount)
-                               : removeInstalledCommand(v.installedPath, remount));
-  observer_.diagnose(source);
-  const exec::ScriptResult ran = scripts_.runAppleScript(source);
-  if (!ran.ran()) {
-    Outcome o = ran.cancelled()
-                    ? ended(OutcomeKind::cancelled, Step::copy, say(safety::kRestoreCancelledBody))
-                    : ended(OutcomeKind::failed, Step::copy, say(safety::kRestoreFailedBody));
-    o.status = ran.status;
-    o.errors = ran.errors;
+  const auto failed = [&](OutcomeKind kind, Step step, std::string body, int error = 0) {
+    Outcome o = ended(kind, step, std::move(body), error);
+    o.installedPath = v.installedPath;
+    return o;
+  };
+  if (backups_.rootIsLink()) {
+    return failed(OutcomeKind::refused, Step::record,
+                  say(safety::kBackupsLinkHead) + backups_.root() + say(safety::kBackupsLinkTail));
+  }
+  // The same lock as installs: the record is read again under it, so that
+  // two restores cannot both take the one record, and a restore beside an
+  // install cannot lose the install's record.
+  const exec::FileLock running(backups_.lockPath(), backups_.lockWait(),
+                               [&] { observer_.waiting(); });
+  if (!running.held()) {
+    Outcome o = lockProblem(running, backups_.lockPath());
     o.installedPath = v.installedPath;
     return o;
   }
+  const RestoreView again = inspect(v.vendorId, v.productId, plan);
+  if (!sameRecord(again.last, v.last) || again.plan.change != v.plan.change ||
+      again.installedPath != v.installedPath) {
+    return failed(OutcomeKind::refused, Step::record, say(safety::kRecordChangedBody));
+  }
+  const InstallRecord& record = *v.last;
+  const bool putBack = *v.plan.change == RestoreAction::putBackupBack;
+  const bool remount = plan.remountSystemVolume;
+  // What root may put back: the backup as it was recorded, or (records of
+  // older versions) as it reads now, under the lock.
+  std::optional<std::string> backupDigest = record.backupSha256;
+  if (putBack && !backupDigest) backupDigest = digestAt(disk, *record.backupPath);
+  if (putBack && !backupDigest) {
+    return failed(OutcomeKind::failed, Step::backup, say(safety::kBackupChangedBody));
+  }
+  // The installed path is the derived one; the record's was only compared.
+  const std::string source = privilegedSource(
+      putBack ? restoreBackupCommand(*record.backupPath, v.installedPath, remount, *backupDigest)
+              : removeInstalledCommand(v.installedPath, remount));
+  observer_.diagnose(source);
+  // Until the disk has been looked at, the record says a restore is under
+  // way: a run killed meanwhile is settled by the disk at the next start.
+  if (const int e = backups_.markRestoring(record.vendorId, record.productId, true); e != 0) {
+    return failed(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e);
+  }
+  const auto unmark = [&] {
+    if (backups_.markRestoring(record.vendorId, record.productId, false) != 0) {
+      observer_.diagnose("could not clear the restoring mark of " + v.installedPath);
+    }
+  };
+  const exec::ScriptResult ran = scripts_.runAppleScript(source);
   // Judged on disk, as the install is: the backup's bytes are back, or no
   // file is left.
-  const exec::ReadResult now = disk.readFile(v.installedPath);
-  const bool done = putBack ? now.bytes && now.bytes == disk.readFile(*record.backupPath).bytes
-                            : disk.kindOf(v.installedPath) == exec::EntryKind::none;
-  if (!done) {
-    Outcome o = ended(OutcomeKind::failed, Step::check, say(safety::kRestoreFailedBody), now.error);
-    o.installedPath = v.installedPath;
+  const std::optional<std::string> now = digestAt(disk, v.installedPath);
+  const bool done =
+      putBack ? now && now == backupDigest : disk.kindOf(v.installedPath) == exec::EntryKind::none;
+  if (!ran.ran() || !done) {
+    // The record says what is on the disk: still the install, the restore
+    // done after all, or (neither) "restoring" until the next start
+    // settles it.
+    bool recorded = true;
+    if (done) {
+      recorded = backups_.removeLast(record.vendorId, record.productId) == 0;
+    } else if (now == record.installedSha256) {
+      unmark();
+    } else {
+      observer_.diagnose("the restore of " + v.installedPath + " left an unknown file; kept");
+    }
+    Outcome o = failed(OutcomeKind::failed, Step::check, say(safety::kRestoreFailedBody));
+    if (!ran.ran()) {
+      o = ran.cancelled()
+              ? failed(OutcomeKind::cancelled, Step::copy, say(safety::kRestoreCancelledBody))
+              : failed(OutcomeKind::failed, Step::copy, say(safety::kRestoreFailedBody));
+      if (const std::optional<std::string> refused =
+              ran.cancelled() ? std::nullopt : refusalOf(ran)) {
+        o.body = *refused;
+      }
+      o.status = ran.status;
+      o.errors = ran.errors;
+    }
+    o.recordUpdated = recorded;
     return o;
   }
   InstallRecord shown = record;

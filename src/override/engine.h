@@ -39,6 +39,11 @@ class EngineObserver {
   virtual void log(const std::string& text) = 0;
   // One line for whoever started the program.
   virtual void diagnose(const std::string& line) = 0;
+  // Another Crispen run (the window or crispenctl) holds the lock: this run
+  // waits for it, up to kLockWait, before it reads or writes the record.
+  // Called at most once per run, before the wait; a front end says so
+  // (safety_texts::kWaitingForOtherRun) rather than looking frozen.
+  virtual void waiting() {}
 };
 
 enum class OutcomeKind { done, cancelled, failed, refused };
@@ -113,9 +118,13 @@ class Installer {
   // then the display); none when it may run.
   std::optional<Outcome> refusal(const InstallRequest& request) const;
 
-  // The whole run. A run that ends other than done leaves the overrides,
-  // the record and the Backups folder as they were, and removes its private
-  // folder.
+  // The whole run, its record written under the store's lock. A run that
+  // ends other than done removes its private folder and leaves the record
+  // and the Backups folder as they were whenever the target is, on the
+  // disk, what it was before the run; when it is not (the privileged step
+  // did part of its work), the record and its backup are kept for the
+  // restore, confirmed when the file is this run's. A damaged manifest is
+  // kept aside and a new one started (the log says where).
   Outcome install(const InstallRequest& request);
 
   // The file the run would install (for a dry run): its text, or none when
@@ -159,8 +168,11 @@ class Restorer {
   // The confirmation body of a view with a change.
   static std::string confirmationBody(const RestoreView& view);
 
-  // Carries out the view's change (the caller has asked the user). Refused
-  // when the view has no change.
+  // Carries out the view's change (the caller has asked the user), under
+  // the store's lock: the record is read again there and the restore is
+  // refused when it is no longer the one the view showed. Refused when the
+  // view has no change. The record says "restoring" while the privileged
+  // step runs, so that a restore that never ends is settled by the disk.
   Outcome restore(const RestoreView& view, const InstallPlan& plan);
 
  private:

@@ -32,6 +32,14 @@ bool optionalPath(const json& o, const char* key, std::optional<std::string>* ou
   return true;
 }
 
+// A digest as every comparison wants it: hexadecimal digits in lowercase.
+std::string lowercaseDigest(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 std::optional<InstallRecord> recordOf(const json& o) {
   if (!o.is_object()) return std::nullopt;
   InstallRecord r;
@@ -42,6 +50,11 @@ std::optional<InstallRecord> recordOf(const json& o) {
   if (!vendor || !product || !installed || !sha || !isPlainAbsolutePath(*installed)) {
     return std::nullopt;
   }
+  if (const auto it = o.find("backupSha256"); it != o.end() && !it->is_null()) {
+    if (!it->is_string()) return std::nullopt;
+    r.backupSha256 = lowercaseDigest(it->get<std::string>());
+  }
+  if (!optionalPath(o, "privateFolder", &r.privateFolder)) return std::nullopt;
   // backupPath must be there (null when nothing was replaced), as every
   // version has written it.
   if (!o.contains("backupPath")) return std::nullopt;
@@ -52,15 +65,16 @@ std::optional<InstallRecord> recordOf(const json& o) {
   if (const auto it = o.find("state"); it != o.end()) {
     if (!it->is_string()) return std::nullopt;
     const std::string state = it->get<std::string>();
-    if (state != "pending" && state != "installed") return std::nullopt;
+    if (state != "pending" && state != "installed" && state != "restoring") return std::nullopt;
     r.pending = state == "pending";
+    r.restoring = state == "restoring";
   }
   r.when = textOf(o, "when").value_or("");
   r.vendorId = *vendor;
   r.productId = *product;
   r.displayName = textOf(o, "display").value_or("");
   r.installedPath = *installed;
-  r.installedSha256 = *sha;
+  r.installedSha256 = lowercaseDigest(*sha);
   return r;
 }
 
@@ -110,8 +124,12 @@ std::string manifestText(const std::vector<InstallRecord>& records) {
               {"installedPath", r.installedPath},
               {"installedSha256", r.installedSha256},
               {"backupPath", r.backupPath ? json(*r.backupPath) : json(nullptr)},
-              {"state", r.pending ? "pending" : "installed"}};
+              {"state", r.pending     ? "pending"
+                        : r.restoring ? "restoring"
+                                      : "installed"}};
     if (r.installedCopy) o["installedCopy"] = *r.installedCopy;
+    if (r.backupSha256) o["backupSha256"] = *r.backupSha256;
+    if (r.privateFolder) o["privateFolder"] = *r.privateFolder;
     installs.push_back(std::move(o));
   }
   const json top = {{"version", kManifestVersion}, {"installs", std::move(installs)}};

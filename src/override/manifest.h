@@ -25,7 +25,7 @@ struct InstallRecord {
   std::uint32_t productId = 0;
   std::string displayName;
   std::string installedPath;
-  std::string installedSha256;  // lowercase hex
+  std::string installedSha256;  // lowercase hex (made so when read)
   // Where the file that stood at installedPath before the install was
   // copied; none when there was no file there.
   std::optional<std::string> backupPath;
@@ -36,6 +36,16 @@ struct InstallRecord {
   // the disk: a record still pending at the next start is settled by looking
   // at the disk.
   bool pending = false;
+  // The SHA-256 (lowercase hex) of the backup's bytes when it was made:
+  // what a restore may put back; none in records of older versions.
+  std::optional<std::string> backupSha256;
+  // The private folder the install copied from, while the record is
+  // pending: settling a dead run's record removes it first, so that the
+  // run's prompt, still up, can no longer install anything.
+  std::optional<std::string> privateFolder;
+  // Set while its restore runs: a restore that did not end is settled by
+  // the disk, as a pending install is.
+  bool restoring = false;
 };
 
 struct Manifest {
@@ -47,7 +57,8 @@ struct Manifest {
 
 // The records of a manifest's text. Any entry that does not read makes the
 // whole manifest damaged (with no records): a record that cannot be trusted
-// must not be half used.
+// must not be half used. Digests are read in lowercase, so that every
+// comparison of them is a plain one.
 Manifest parseManifest(std::string_view json);
 
 // The manifest's text for `records` (indented, ending in a line feed).
@@ -56,8 +67,9 @@ std::string manifestText(const std::vector<InstallRecord>& records);
 // True for an absolute path without empty, "." or ".." components.
 bool isPlainAbsolutePath(std::string_view path);
 
-// The last settled (not pending) record for that display; none when there
-// is none or the manifest is damaged.
+// The last settled (not pending) record for that display, a restore that
+// did not end included; none when there is none or the manifest is
+// damaged.
 std::optional<InstallRecord> lastFor(const Manifest& manifest, std::uint32_t vendorId,
                                      std::uint32_t productId);
 

@@ -8,19 +8,27 @@ namespace crispen::override {
 namespace {
 
 constexpr const char* kAnd = " && ";
+constexpr const char* kThen = " ; ";
 constexpr const char* kRemount = "mount -uw / ; ";
 constexpr const char* kRemountSudo = "sudo mount -uw / ; ";
 // The new file's name beside its target until it is renamed over it.
 constexpr const char* kNewFilePrefix = ".crispen-new-";
+// The staged copy's name inside root's folder.
+constexpr const char* kStaged = "\"$crispen_stage/file\"";
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   return path;
 }
 
-// "! [ -L 'p' ]" for every folder of `path` below the first level (a
-// system's top-level folders, /tmp among them on a Mac, may be links of
-// their own).
+// `{ echo '<message>' >&2; exit <status>; }`
+std::string refuse(const char* message, int status) {
+  return "{ echo " + exec::shellQuoted(message) + " >&2; exit " + std::to_string(status) + "; }";
+}
+
+// Stops with kLinkedFolderRefused when a folder of `path` below the first
+// level is a link (a system's top-level folders, /tmp among them on a Mac,
+// may be links of their own).
 std::string noLinkedFolders(std::string_view path) {
   std::string t;
   std::size_t at = path.find('/', 1);
@@ -28,24 +36,50 @@ std::string noLinkedFolders(std::string_view path) {
     const std::size_t next = path.find('/', at + 1);
     const std::string_view prefix =
         path.substr(0, next == std::string_view::npos ? path.size() : next);
-    if (!t.empty()) t += kAnd;
-    t += "! [ -L " + exec::shellQuoted(prefix) + " ]";
+    t += t.empty() ? "if " : " || ";
+    t += "[ -L " + exec::shellQuoted(prefix) + " ]";
     at = next;
   }
+  if (t.empty()) return "true";
+  return t + "; then " + refuse(kLinkedFolderRefused, 74) + "; fi";
+}
+
+// Root's own folder from `mktemp -d <stageTemplate>`, removed however the
+// script ends; then `source` copied into it without following a link and
+// checked: a regular file whose SHA-256 is `sha256`. `refused` is the
+// message for a copy that is not that file.
+std::string stageChecked(const std::string& stageTemplate, std::string_view source,
+                         std::string_view sha256, const char* notRegular, const char* notOurs) {
+  std::string t = "crispen_stage=$(mktemp -d " + exec::shellQuoted(stageTemplate) + ") || exit 70";
+  t += kThen + std::string("trap 'rm -rf \"$crispen_stage\"' EXIT");
+  // -R with -P copies a link as a link and a FIFO as a FIFO, on BSD and GNU
+  // alike, so nothing is followed or read on the way.
+  t += kThen +
+       ("cp -RP " + exec::shellQuoted(source) + " " + kStaged + " || " + refuse(notRegular, 71));
+  t += kThen + ("if [ -L " + std::string(kStaged) + " ] || [ ! -f " + kStaged + " ]; then " +
+                refuse(notRegular, 72) + "; fi");
+  t += kThen + ("crispen_sum=$(shasum -a 256 < " + std::string(kStaged) + ")");
+  t += kThen + ("if [ \"${crispen_sum%% *}\" != " + exec::shellQuoted(sha256) + " ]; then " +
+                refuse(notOurs, 73) + "; fi");
   return t;
 }
 
-// Copies `source` to `target` through a new file beside it, then gives it
-// to root:wheel 0644 and renames it over `target`.
-std::string replaceFile(std::string_view source, std::string_view target) {
+// The staged file put at `target`: its folder made if missing and given to
+// root:wheel 0755, the file copied beside the target, given to root:wheel
+// 0644 and renamed over it.
+std::string placeStaged(std::string_view target) {
   const std::string folder = exec::folderOf(target);
-  const std::string fresh = folder + "/" + kNewFilePrefix + exec::lastName(target);
-  const std::string f = exec::shellQuoted(fresh);
-  std::string t = "rm -f " + f;
-  t += kAnd + ("cp " + exec::shellQuoted(source) + " " + f);
-  t += kAnd + ("chown root:wheel " + f);
-  t += kAnd + ("chmod 644 " + f);
-  t += kAnd + ("mv -f " + f + " " + exec::shellQuoted(target));
+  const std::string q = exec::shellQuoted(folder);
+  const std::string fresh =
+      exec::shellQuoted(folder + "/" + kNewFilePrefix + exec::lastName(target));
+  std::string t = "mkdir -p " + q;
+  t += kAnd + ("chown root:wheel " + q);
+  t += kAnd + ("chmod 755 " + q);
+  t += kAnd + ("rm -f " + fresh);
+  t += kAnd + ("cp -P " + std::string(kStaged) + " " + fresh);
+  t += kAnd + ("chown root:wheel " + fresh);
+  t += kAnd + ("chmod 644 " + fresh);
+  t += kAnd + ("mv -f " + fresh + " " + exec::shellQuoted(target));
   return t;
 }
 
@@ -82,46 +116,39 @@ std::string privilegedSource(std::string_view shellText) {
 
 InstallScript installScript(const InstallPlan& plan, std::string_view vendorFolder,
                             std::string_view overridesFolder, std::uint32_t productId,
-                            bool overridesFolderExists) {
+                            bool /*overridesFolderExists*/, std::string_view sha256) {
   vendorFolder = withoutTrailingSlashes(vendorFolder);
   overridesFolder = withoutTrailingSlashes(overridesFolder);
+  const std::string name = std::string(kProductFilePrefix) + hexText(productId);
+  const std::string installedVendor =
+      std::string(overridesFolder) + "/" + exec::lastName(vendorFolder);
+  // 10.15: nothing may be written under /System before the remount has
+  // ended; the historic source's "sudo" stays on it.
+  std::string t = plan.remountSystemVolume ? kRemountSudo : "";
+  t += "umask 022";
+  t += kThen + stageChecked(kRootStageTemplate, std::string(vendorFolder) + "/" + name, sha256,
+                            kNotRegularRefused, kDigestRefused);
+  t += kThen + noLinkedFolders(installedVendor);
+  t += kThen + placeStaged(installedVendor + "/" + name);
   InstallScript s;
-  if (plan.source == InstallSource::ownedCopy) {
-    const std::string vendor = exec::lastName(vendorFolder);
-    const std::string installedVendor = std::string(overridesFolder) + "/" + vendor;
-    const std::string name = std::string(kProductFilePrefix) + hexText(productId);
-    std::string t = "umask 022";
-    t += kAnd + noLinkedFolders(installedVendor);
-    t += kAnd + ("mkdir -p " + exec::shellQuoted(installedVendor));
-    t += kAnd + ("chown root:wheel " + exec::shellQuoted(installedVendor));
-    t += kAnd + ("chmod 755 " + exec::shellQuoted(installedVendor));
-    t += kAnd + replaceFile(std::string(vendorFolder) + "/" + name, installedVendor + "/" + name);
-    s.source = privilegedSource(t);
-    s.diagnostic = s.source;
-  } else if (overridesFolderExists) {
-    s.diagnostic = copySource(vendorFolder, overridesFolder);
-    s.source =
-        plan.remountSystemVolume ? copySource1015(vendorFolder, overridesFolder) : s.diagnostic;
-  } else {
-    std::string t = plan.remountSystemVolume ? kRemountSudo : "";
-    t += "sudo mkdir -p " + exec::shellQuoted(overridesFolder);
-    t += kAnd + ("sudo cp -rf " + exec::shellQuoted(vendorFolder) + " " +
-                 exec::shellQuoted(overridesFolder));
-    s.source = privilegedSource(t);
-    s.diagnostic = s.source;
-  }
+  s.source = privilegedSource(t);
+  s.diagnostic = s.source;
   return s;
 }
 
 std::string restoreBackupCommand(std::string_view backupPath, std::string_view installedPath,
-                                 bool remount) {
+                                 bool remount, std::string_view backupSha256) {
   const std::string folder = exec::folderOf(installedPath);
+  const std::string overrides = exec::folderOf(folder);
   std::string t = remount ? kRemount : "";
   t += "umask 022";
-  t += kAnd + ("! [ -L " + exec::shellQuoted(backupPath) + " ]");
-  t += kAnd + noLinkedFolders(folder);
-  t += kAnd + ("mkdir -p " + exec::shellQuoted(folder));
-  t += kAnd + replaceFile(backupPath, installedPath);
+  t += kThen + noLinkedFolders(folder);
+  // Staged beside the overrides, on their own volume, in a folder only
+  // root can enter.
+  t += kThen + ("mkdir -p " + exec::shellQuoted(overrides) + " || exit 70");
+  t += kThen + stageChecked(overrides + "/" + kRootStageName, backupPath, backupSha256,
+                            kBackupChangedRefused, kBackupChangedRefused);
+  t += kThen + placeStaged(installedPath);
   return t;
 }
 
@@ -129,7 +156,7 @@ std::string removeInstalledCommand(std::string_view installedPath, bool remount)
   const std::string folder = exec::folderOf(installedPath);
   std::string t = remount ? kRemount : "";
   t += noLinkedFolders(folder);
-  t += kAnd + ("rm -f " + exec::shellQuoted(installedPath));
+  t += kThen + ("rm -f " + exec::shellQuoted(installedPath));
   t += kAnd + ("{ rmdir " + exec::shellQuoted(folder) + " 2>/dev/null || true; }");
   return t;
 }

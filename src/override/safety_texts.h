@@ -81,6 +81,32 @@ inline constexpr const char* kRestoreNotRecordedBody =
 inline constexpr const char* kRestoreNotRecordedLog =
     " ✌️ \n注意：恢复已完成，但安装记录未能更新，请检查磁盘空间...";
 
+// What root refused to install or put back (the privileged script stopped
+// before anything was written).
+inline constexpr const char* kStagedNotOursBody =
+    "要安装的文件在授权期间被替换或改动，为安全起见未做任何改动，请重试";
+inline constexpr const char* kLinkedFolderBody =
+    "配置文件所在的文件夹是一个符号链接，为安全起见未做任何改动，请检查后重试";
+inline constexpr const char* kBackupChangedBody =
+    "备份文件已不是安装时记录的文件，为安全起见未做任何改动，配置文件保持不变";
+
+// One writer at a time.
+inline constexpr const char* kWaitingForOtherRun = "正在等待另一个 Crispen 完成安装或恢复...";
+inline constexpr const char* kLockBusyBody =
+    "另一个 Crispen 正在安装或恢复，等待超时，未做任何改动，请稍后重试";
+inline constexpr const char* kLockUnusableHead = "无法锁定安装记录：\n";
+inline constexpr const char* kLockUnusableTail =
+    "\n不是普通文件，为安全起见未做任何改动，请检查后重试";
+inline constexpr const char* kBackupsLinkHead = "备份文件夹\n";
+inline constexpr const char* kBackupsLinkTail = kLinkAtTargetTail;
+inline constexpr const char* kRecordChangedBody =
+    "安装记录已被另一个 Crispen 改动，未做任何改动，请重新查看后再试";
+// Activity log: a damaged manifest was kept aside and a new one started.
+inline constexpr const char* kDamagedSetAsideHead =
+    " ✌️ \n安装记录文件已损坏，已原样保存为 ";
+inline constexpr const char* kDamagedSetAsideTail =
+    "，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...";
+
 // Recovery help: what to do when the display stays black after a restart.
 inline constexpr const char* kRecoveryTitle = "黑屏恢复方法";
 // Where the file goes when the display's IDs could not be read.

@@ -245,6 +245,31 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {" 1. 开机时按住command+R键进恢复模式(或按住shift键进安全模式)\n\n",
        " 1. Hold Command-R while your Mac starts up to enter Recovery (or hold Shift for safe "
        "mode)\n\n"},
+      {"要安装的文件在授权期间被替换或改动，为安全起见未做任何改动，请重试",
+       "The file to install was replaced or changed while the prompt was up. To be safe, nothing "
+       "was changed; try again"},
+      {"配置文件所在的文件夹是一个符号链接，为安全起见未做任何改动，请检查后重试",
+       "A folder on the way to the override file is a symbolic link. To be safe, nothing was "
+       "changed; check it and try again"},
+      {"备份文件已不是安装时记录的文件，为安全起见未做任何改动，配置文件保持不变",
+       "The backup is no longer the file recorded at the install. To be safe, nothing was "
+       "changed; the override file stays as it is"},
+      {"正在等待另一个 Crispen 完成安装或恢复...",
+       "Waiting for another Crispen to finish installing or restoring..."},
+      {"另一个 Crispen 正在安装或恢复，等待超时，未做任何改动，请稍后重试",
+       "Another Crispen is installing or restoring and did not finish in time. Nothing was "
+       "changed; try again later"},
+      {"无法锁定安装记录：\n", "The install record cannot be locked:\n"},
+      {"\n不是普通文件，为安全起见未做任何改动，请检查后重试",
+       "\nis not a regular file. To be safe, nothing was changed; check it and try again"},
+      {"备份文件夹\n", "The Backups folder\n"},
+      {"安装记录已被另一个 Crispen 改动，未做任何改动，请重新查看后再试",
+       "Another Crispen changed the install record. Nothing was changed; look again and retry"},
+      {" ✌️ \n安装记录文件已损坏，已原样保存为 ",
+       " ✌️ \nThe install record was damaged; it was kept as it is in "},
+      {"，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...",
+       ", and a new record was started (the backups of the old records are still in the Backups "
+       "folder; restore them by hand from the paths it names)..."},
       {" 2. 打开终端", " 2. Open Terminal"},
       {"，输入 ", ", enter "},
       {"，先输入 sudo mount -uw / 回车，再输入 ",

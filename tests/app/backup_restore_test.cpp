@@ -38,7 +38,7 @@ class Safety : public ::testing::Test {
     // The administrator steps as the privileged scripts would do them.
     h.scripts.handler = [this](const std::string& source) {
       if (!allow) return false;
-      if (source.find("sudo cp -rf ") != std::string::npos) {
+      if (source.find("mktemp -d '/tmp/crispen-root.") != std::string::npos) {
         runFolders.push_back(privateVendorFolderIn(source));
         fs::copy(runFolders.back(), fs::path(h.state.filePath) / "DisplayVendorID-610",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -198,11 +198,13 @@ TEST_F(Safety, ADamagedManifestIsReportedAndNeverOverwritten) {
   ASSERT_EQ(h.alerts.alerts.size(), 1u);
   EXPECT_NE(h.alerts.alerts[0].messageText.find(store().manifestPath()), std::string::npos);
 
-  // Nor does an install go on without a record to undo it by.
+  // An install keeps it aside byte for byte, says where, and starts a new
+  // record to undo it by.
   press();
-  EXPECT_EQ(h.alerts.alerts.size(), 2u);
-  EXPECT_TRUE(h.scripts.sources.empty());
-  EXPECT_EQ(readFile(store().manifestPath()), "{ not json");
+  EXPECT_EQ(h.alerts.alerts.size(), 1u);
+  EXPECT_EQ(readFile(h.backupRoot() + "/manifest-damaged-2024-03-07_09-05-02.json"), "{ not json");
+  EXPECT_NE(h.text("osInfo").find("manifest-damaged-2024-03-07_09-05-02.json"), std::string::npos);
+  EXPECT_EQ(store().load().records.size(), 1u);
 }
 
 TEST_F(Safety, ACancelledPromptChangesNothingEvenWithTheSameFileInstalled) {

@@ -12,6 +12,7 @@
 #include "app/mode_picture.h"
 #include "override/override_file.h"
 #include "override/privileged_sources.h"
+#include "override/sha256.h"
 #include "resolutions/mode_texts.h"
 #include "support/doubles.h"
 
@@ -49,7 +50,8 @@ class PlanFlow : public ::testing::Test {
     override::InstallPlan plan = h.controller.currentPlan();
     plan.overridesFolder = h.state.filePath;
     return override::installScript(plan, h.controller.lastPress().privateVendorFolder,
-                                   h.state.filePath, productId, folderExists)
+                                   h.state.filePath, productId, folderExists,
+                                   override::sha256Hex(h.controller.lastPress().fileText))
         .source;
   }
 
@@ -242,7 +244,7 @@ TEST_F(PlanFlow, TenFourteenWithoutTheOverridesFolderCreatesItBeforeCopying) {
   h.controller.openHidpiAct();
   ASSERT_EQ(h.scripts.sources.size(), 1u);
   EXPECT_EQ(h.scripts.sources[0], expectedSource(0x4073, false));
-  EXPECT_NE(h.scripts.sources[0].find("sudo mkdir -p '" + missing + "' && sudo cp -rf "),
+  EXPECT_NE(h.scripts.sources[0].find("mkdir -p '" + missing + "/DisplayVendorID-"),
             std::string::npos)
       << h.scripts.sources[0];
   EXPECT_TRUE(h.alerts.alerts.empty());

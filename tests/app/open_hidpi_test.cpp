@@ -8,6 +8,7 @@
 #include <set>
 
 #include "override/privileged_sources.h"
+#include "override/sha256.h"
 #include "support/core_support.h"
 #include "support/doubles.h"
 
@@ -123,8 +124,12 @@ TEST_F(FlowTest, SuccessfulRunLogsInstallsAndEmptiesTheList) {
 
   const AppState& s = h.state;
   const override::Outcome& press = h.controller.lastPress();
-  const std::string source = "do shell script \"sudo cp -rf " + press.privateVendorFolder + " " +
-                             s.filePath + "\" with administrator privileges";
+  override::InstallPlan plan = h.controller.currentPlan();
+  plan.overridesFolder = s.filePath;
+  const std::string source =
+      override::installScript(plan, press.privateVendorFolder, s.filePath, 0xc106, true,
+                              override::sha256Hex(press.fileText))
+          .source;
   EXPECT_EQ(h.text("osInfo"), kSuccessLog);
   EXPECT_TRUE(h.alerts.alerts.empty());
   EXPECT_EQ(h.scripts.sources, std::vector<std::string>{source});
@@ -175,11 +180,12 @@ TEST_F(FlowTest, TenFifteenRunsTheRemountSourceButPrintsTheNormalOne) {
   h.diagnostics.str("");
   run();
   const std::string diagnostics = h.diagnostics.str();
-  const std::string tail = h.controller.lastPress().privateVendorFolder + " " + h.state.filePath +
-                           "\" with administrator privileges";
-  EXPECT_EQ(h.scripts.sources,
-            std::vector<std::string>{"do shell script \"sudo mount -uw / ; sudo cp -rf " + tail});
-  EXPECT_EQ(diagnostics, "AAAFAAAAAyA\ndo shell script \"sudo cp -rf " + tail + "\n");
+  // The remount first, in the same run; what is printed is what runs.
+  const std::string source = h.controller.lastPress().source;
+  EXPECT_EQ(h.scripts.sources, std::vector<std::string>{source});
+  EXPECT_EQ(source.rfind("do shell script \"sudo mount -uw / ; umask 022 ; ", 0), 0u) << source;
+  EXPECT_NE(source.find(override::sha256Hex(h.controller.lastPress().fileText)), std::string::npos);
+  EXPECT_EQ(diagnostics, "AAAFAAAAAyA\n" + source + "\n");
   EXPECT_TRUE(h.alerts.alerts.empty());
 }
 

@@ -220,7 +220,7 @@ TEST(Install, DryRunPrintsTheFileAndTheScriptAndChangesNothing) {
         has(out, "（其中 /tmp/crispen-XXXXXX 代表安装时新建的私有文件夹）\ndo shell script "))
         << out;
     EXPECT_TRUE(has(out, "/tmp/crispen-XXXXXX/DisplayVendorID-")) << out;
-    EXPECT_TRUE(has(out, intel ? "sudo cp -rf" : "mv -f")) << out;
+    EXPECT_TRUE(has(out, "mv -f")) << out;
   }
 }
 

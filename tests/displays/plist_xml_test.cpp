@@ -178,6 +178,26 @@ TEST(PlistXml, OddElementsAreSkippedWithoutLosingTheRest) {
   EXPECT_EQ(array->items[0].integer, 7);
 }
 
+// ioreg writes a name as the display gave it, control characters
+// included, although XML forbids them: every display must still be read,
+// and the name as it was.
+TEST(PlistXml, RawControlCharactersInANameKeepEveryValue) {
+  const std::string name = std::string("Evil\x1b[2J\x01") + '\0' + "Display\x1f";
+  const std::string text = plist("<array><dict><key>DisplayProductName</key><string>" + name +
+                                 "</string><key>k\x02</key><integer>7</integer></dict>"
+                                 "<dict><key>DisplayProductName</key><string>Plain</string></dict>"
+                                 "</array>");
+  const std::optional<PlistValue> v = parsePlistXml(text);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->items.size(), 2u);
+  EXPECT_EQ(*v->items[0].findString("DisplayProductName"), name);
+  EXPECT_EQ(v->items[0].findInteger("k\x02"), 7);
+  EXPECT_EQ(*v->items[1].findString("DisplayProductName"), "Plain");
+  // The carrier itself, written by anyone, reads as what it is.
+  const std::string carrier = "\xF4\x8F\xBC\x81";
+  EXPECT_EQ(parsePlistXml(plist("<string>" + carrier + "</string>"))->text, carrier);
+}
+
 TEST(PlistXml, RootWithoutWrapperAndExtraValuesInsideIt) {
   const auto bare = parsePlistXml("<dict><key>a</key><integer>1</integer></dict>");
   ASSERT_TRUE(bare);

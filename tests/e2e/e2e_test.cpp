@@ -207,18 +207,14 @@ TEST(Catalina, RemountsTheSystemVolumeThenCopies) {
   EXPECT_EQ(readFile(mac.onDisk(installedPath(entry))),
             expectedOverride(entry, {k1920x1080, k2560x1440}));
 
-  // What ran as administrator, in order: the remount, then the copy.
+  // What ran as administrator, in order: the remount, then the copy, in one
+  // privileged run; the diagnostic line is the source as it ran.
   const std::string admin = readFile(mac.onDisk(kAdminLog));
-  const auto mount = admin.find("sudo: mount -uw /\n");
-  const auto copy = admin.find("sudo: cp -rf /tmp/");
-  ASSERT_NE(mount, std::string::npos) << admin;
-  ASSERT_NE(copy, std::string::npos) << admin;
-  EXPECT_LT(mount, copy);
-  // The diagnostic line is the normal source, even here.
-  const std::string mkDir = d.last()["state"].toObject()["mkDirPath"].toString().toStdString();
-  const std::string normal = "do shell script \"sudo cp -rf " + mkDir + " " + kOverrides +
-                             "\" with administrator privileges";
-  EXPECT_NE(std::find(d.diagnostics.begin(), d.diagnostics.end(), normal), d.diagnostics.end());
+  EXPECT_NE(admin.find(": sudo mount -uw / ; umask 022 ; "), std::string::npos) << admin;
+  EXPECT_NE(admin.find("sudo: mount -uw /\n"), std::string::npos) << admin;
+  const std::string source = d.last()["state"].toObject()["scriptCode"].toString().toStdString();
+  EXPECT_EQ(source.rfind("do shell script \"sudo mount -uw / ; umask 022 ; ", 0), 0u) << source;
+  EXPECT_NE(std::find(d.diagnostics.begin(), d.diagnostics.end(), source), d.diagnostics.end());
 }
 
 TEST(Catalina, SystemVolumeIsReadOnlyUntilRemounted) {

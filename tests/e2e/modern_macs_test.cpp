@@ -301,9 +301,10 @@ TEST(Safety, AnOverrideInSystemOnTenFourteenIsBackedUpAndRestored) {
   ASSERT_FALSE(earlier.empty());
   const DriveResult d = mac.drive(with(kAddTwo, {"click:openHidpiBtn"}));
   ASSERT_EQ(d.status, 0) << d.stdoutText;
-  // The privileged source is today's, the file is new, the old one is kept.
+  // The privileged source checks what it copies, the file is new, the old
+  // one is kept.
   EXPECT_EQ(d.last()["state"].toObject()["scriptCode"].toString().toStdString().rfind(
-                "do shell script \"sudo cp -rf /tmp/crispen-", 0),
+                "do shell script \"umask 022 ; crispen_stage=$(mktemp -d '/tmp/crispen-root.", 0),
             0u);
   EXPECT_EQ(readFile(mac.onDisk(file)),
             expectedOverride(manifestEntry("DEL-4073-128.bin"), {k1920x1080, k2560x1440}));

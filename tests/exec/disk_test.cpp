@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -100,6 +101,35 @@ TEST(DiskRemove, RemovesLinksNotWhatTheyPointAt) {
   EXPECT_EQ(disk.removeAll(dir.path() + "/tree"), 0);
   EXPECT_EQ(disk.resolved(dir.path() + "/./keep"), fs::canonical(dir.path() + "/keep").string());
   EXPECT_EQ(disk.resolved(dir.path() + "/missing"), std::nullopt);
+}
+
+// A lock that cannot be taken is said, never taken for granted.
+TEST(FileLock, ALinkOrAFolderAtTheLockIsNoLock) {
+  ScratchFolder dir;
+  writeFile(dir.path() + "/target", "x");
+  fs::create_symlink(dir.path() + "/target", dir.path() + "/link");
+  const exec::FileLock throughLink(dir.path() + "/link", false);
+  EXPECT_FALSE(throughLink.held());
+  EXPECT_EQ(throughLink.error(), ELOOP);
+  fs::create_directories(dir.path() + "/folder");
+  EXPECT_FALSE(exec::FileLock(dir.path() + "/folder", false).held());
+  const exec::FileLock plain(dir.path() + "/lock", std::chrono::milliseconds(10), [] {});
+  EXPECT_TRUE(plain.held());
+  EXPECT_EQ(readFile(dir.path() + "/target"), "x");
+}
+
+TEST(DiskListing, NamesOwnershipAndMovesWithoutFollowingLinks) {
+  ScratchFolder dir;
+  PosixDisk disk;
+  fs::create_directories(dir.path() + "/a");
+  writeFile(dir.path() + "/a/f", "x");
+  fs::create_symlink(dir.path() + "/a", dir.path() + "/l");
+  EXPECT_EQ(disk.namesIn(dir.path() + "/a"), std::vector<std::string>{"f"});
+  EXPECT_EQ(disk.namesIn(dir.path() + "/l"), std::nullopt);
+  EXPECT_TRUE(disk.ownedByMe(dir.path() + "/a"));
+  EXPECT_EQ(disk.moveEntry(dir.path() + "/l", dir.path() + "/m"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "/m"));
+  EXPECT_EQ(readFile(dir.path() + "/a/f"), "x");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "exec/script_runner.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 namespace crispen::exec {
 namespace {
@@ -69,6 +72,35 @@ TEST(OsascriptRunner, TrueExactlyWhenOsascriptExitsWithZero) {
     OsascriptRunner runner(shell);
     EXPECT_EQ(runner.executeAppleScript("do shell script \"true\""), expected) << status;
   }
+}
+
+// Nothing of the program's environment but where a prompt is shown reaches
+// the administrator's shell: no function bash would import, no variable of
+// the user's session.
+TEST(AdminEnvironment, IsPathLangAndWhereThePromptIsShown) {
+  ::setenv("BASH_FUNC_cp%%", "() { echo pwned; }", 1);
+  ::setenv("CRISPEN_TEST_VARIABLE", "x", 1);
+  ::setenv("DISPLAY", ":7", 1);
+  ::setenv("XAUTHORITY", "() { echo pwned; }", 1);
+  const std::vector<std::string> env = adminEnvironment();
+  ASSERT_GE(env.size(), 3u);
+  EXPECT_EQ(env[0], std::string("PATH=") + kChildPath);
+  EXPECT_EQ(env[1], "LANG=en_US.UTF-8");
+  EXPECT_NE(std::find(env.begin(), env.end(), "DISPLAY=:7"), env.end());
+  for (const std::string& e : env) {
+    EXPECT_TRUE(e.rfind("PATH=", 0) == 0 || e.rfind("LANG=", 0) == 0 ||
+                e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                e.rfind("XDG_RUNTIME_DIR=", 0) == 0 || e.rfind("QT_QPA_PLATFORM=", 0) == 0)
+        << e;
+  }
+  ::unsetenv("BASH_FUNC_cp%%");
+  ::unsetenv("CRISPEN_TEST_VARIABLE");
+  ::unsetenv("XAUTHORITY");
+  // And the runner gives a child exactly the environment it is handed.
+  PosixShell shell;
+  const ShellResult r =
+      shell.syncShellCapturingErrorsIn("/usr/bin/env", std::nullopt, {"A=1", "B=2"});
+  EXPECT_EQ(r.output, "A=1\nB=2\n");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "exec/disk.h"
 #include "exec/shell.h"
 
 namespace crispen::exec {
@@ -60,6 +63,38 @@ TEST(Text, ReplacedAll) {
   EXPECT_EQ(replacedAll("AAAHgAAABDg=\n", "=", ""), "AAAHgAAABDg\n");
   EXPECT_EQ(replacedAll("a==b=", "=", ""), "ab");
   EXPECT_EQ(replacedAll("", "=", ""), "");
+}
+
+// Names from a display or a record on a terminal: nothing in them can move
+// the cursor, clear the screen or turn the line around.
+TEST(Text, PrintableTextEscapesControlAndBidirectionalCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DELL U2720Q 显示器", "DELL U2720Q 显示器"},
+      {"\x1b[2Jgone", "\\u001b[2Jgone"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"tab\tline\n", "tab\\u0009line\\u000a"},
+      {"\x7f\xc2\x85", "\\u007f\\u0085"},
+      {"abc\xe2\x80\xaetxt.exe", "abc\\u202etxt.exe"},  // U+202E
+      {"\xe2\x81\xa6x\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "\\u2066x\\u2069\\u200f\\u061c"},
+      {"a\\u202e", "a\\\\u202e"},  // a name that spells an escape stays apart
+      {"bad \xff", "bad \xef\xbf\xbd"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(printableText(in), out) << in;
+}
+
+TEST(NormalisedPath, OneFormForEveryWayOfWritingIt) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/Users/macsim", "/Users/macsim"},
+      {"/Users/macsim/", "/Users/macsim"},
+      {"//Users//macsim//", "/Users/macsim"},
+      {"/Users/./macsim/.", "/Users/macsim"},
+      {"/", "/"},
+      {"Users/macsim", std::nullopt},
+      {"", std::nullopt},
+      {"/no/such/../folder", std::nullopt},
+      {"/usr/../usr/./bin", "/usr/bin"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(normalisedAbsolutePath(in), out) << in;
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include "override/engine.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -62,9 +65,14 @@ class ShellTextScripts : public exec::ScriptRunner {
  public:
   explicit ShellTextScripts(const std::string& scratch) : bin_(scratch + "/bin") {
     fs::create_directories(bin_);
+    fs::create_directories(scratch + "/roots");
     stub("sudo", "exec \"$@\"");
     stub("chown", "true");
     stub("mount", "true");
+    stub("shasum", "shift 2; exec sha256sum \"$@\"");
+    // Root's folder in the scratch folder, not in the machine's /tmp.
+    stub("mktemp", "case \"$2\" in /tmp/*) exec /usr/bin/mktemp -d '" + scratch +
+                       "/roots/r.XXXXXX' ;; *) exec /usr/bin/mktemp \"$@\" ;; esac");
   }
   enum class Answer { allow, cancel, failCopy, saysYesButCopiesNothing };
   Answer answer = Answer::allow;
@@ -77,6 +85,19 @@ class ShellTextScripts : public exec::ScriptRunner {
     if (answer == Answer::cancel) return {1, kCancelledErrors};
     if (answer == Answer::failCopy) return {1, "execution error: cp: Operation not permitted (1)"};
     if (answer == Answer::saysYesButCopiesNothing) return {0, ""};
+    return runShellText(shellTextOf(code));
+  }
+  // Runs a shell text as osascript would, its standard error as the
+  // result's errors.
+  exec::ScriptResult runShellText(const std::string& text) {
+    const std::string script = bin_ + "/../script";
+    writeFile(script, "export PATH='" + bin_ + "':\"$PATH\"\n" + text + "\n");
+    const int status =
+        std::system(("bash '" + script + "' 2>'" + bin_ + "/../errors' </dev/null").c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+    return {code, code == 0 ? "" : readFile(bin_ + "/../errors")};
+  }
+  static std::string shellTextOf(const std::string& code) {
     const std::string prefix = "do shell script \"";
     const std::string suffix = "\" with administrator privileges";
     std::string text;
@@ -84,10 +105,7 @@ class ShellTextScripts : public exec::ScriptRunner {
       if (code[i] == '\\') ++i;
       text += code[i];
     }
-    const std::string script = bin_ + "/../script";
-    writeFile(script, "export PATH='" + bin_ + "':\"$PATH\"\n" + text + "\n");
-    const int status = std::system(("bash '" + script + "' 2>/dev/null").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 127, ""};
+    return text;
   }
 
  private:
@@ -131,6 +149,9 @@ class EngineTest : public ::testing::Test {
     ::tzset();
   }
   void SetUp() override {
+    // The runs' private folders in the scratch folder too: nothing of a
+    // test is left in the machine's /tmp.
+    backups.setPrivateFolderTemplate(scratch.path() + "/crispen-XXXXXX");
     overrides = scratch.path() + "/Overrides";
     fs::create_directories(overrides);
     request.display = displayOf(edidSample("APP-c106-128.bin"));
@@ -193,7 +214,11 @@ TEST_F(EngineTest, InstallsLogsAndRecordsInOrder) {
   // The diagnostics: each record's core, then the source.
   EXPECT_EQ(observer.diagnostics,
             (std::vector<std::string>{"AAAHgAAABDg", "AAAKAAAABaA", scripts.sources.at(0)}));
-  EXPECT_EQ(scripts.sources.at(0), override::copySource(o.privateVendorFolder, overrides));
+  EXPECT_EQ(
+      scripts.sources.at(0),
+      override::installScript(request.plan, o.privateVendorFolder, overrides,
+                              request.display->productId, true, override::sha256Hex(expectedFile()))
+          .source);
 
   const override::Manifest m = manifest();
   ASSERT_EQ(m.records.size(), 1u);
@@ -266,10 +291,16 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
          fs::create_symlink(t.scratch.path() + "/windowserver.plist", t.installed());
        },
        OutcomeKind::refused, Step::target, ""},
-      {"damaged record",
+      {"Backups folder that is a link",
+       [](EngineTest& t) {
+         fs::create_directories(t.scratch.path() + "/elsewhere");
+         fs::create_symlink(t.scratch.path() + "/elsewhere", t.backups.root());
+       },
+       OutcomeKind::refused, Step::record, ""},
+      {"lock that is a link",
        [](EngineTest& t) {
          fs::create_directories(t.backups.root());
-         writeFile(t.backups.manifestPath(), "{ not json");
+         fs::create_symlink(t.scratch.path() + "/windowserver.plist", t.backups.lockPath());
        },
        OutcomeKind::refused, Step::record, ""},
   };
@@ -277,6 +308,7 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
     SCOPED_TRACE(c.name);
     EngineTest& t = *this;
     fs::remove_all(t.overrides);
+    if (fs::is_symlink(t.backups.root())) fs::remove(t.backups.root());
     fs::remove_all(t.backups.root());
     fs::create_directories(fs::path(t.installed()).parent_path());
     writeFile(t.installed(), "the earlier file");
@@ -295,11 +327,14 @@ TEST_F(EngineTest, EveryWayOfNotInstallingLeavesNothingBehind) {
       EXPECT_EQ(o.body, c.body);
     }
     EXPECT_EQ(readFile(t.backups.manifestPath()), manifestBefore);
-    for (const std::string& e : t.backupEntries()) {
-      EXPECT_TRUE(e == "manifest.json" || e == ".lock") << e;
+    if (!fs::is_symlink(t.backups.root())) {
+      for (const std::string& e : t.backupEntries()) {
+        EXPECT_TRUE(e == "manifest.json" || e == ".lock") << e;
+      }
     }
     EXPECT_FALSE(fs::exists(fs::path(o.privateVendorFolder).parent_path()))
         << o.privateVendorFolder;
+    if (fs::is_symlink(t.backups.root())) fs::remove(t.backups.root());  // the planted link
     EXPECT_EQ(readFile(t.scratch.path() + "/windowserver.plist"), "preferences");
     if (c.step != Step::target && c.step != Step::check) {
       EXPECT_EQ(readFile(t.installed()), "the earlier file");
@@ -418,11 +453,21 @@ TEST_F(RestoreTest, AFileDeletedByOthersIsOfferedBack) {
 
 TEST_F(RestoreTest, ARecordThatCannotBeUpdatedIsSaid) {
   installOverEarlier();
-  disk.failing = "manifest.json";
+  // Writable when the restore marks its record, no longer once it ran; a
+  // record that cannot even be marked stops the restore before the prompt.
+  scripts.during = [&] { disk.failing = "manifest.json"; };
   const override::Outcome o = restorer.restore(view(), request.plan);
   EXPECT_EQ(o.kind, OutcomeKind::done);
   EXPECT_FALSE(o.recordUpdated);
   EXPECT_NE(observer.text.find("安装记录未能更新"), std::string::npos);
+  disk.failing.clear();
+  scripts.during = nullptr;
+  fs::remove_all(backups.root());
+  installOverEarlier();
+  disk.failing = "manifest.json";
+  const override::Outcome unmarked = restorer.restore(view(), request.plan);
+  EXPECT_EQ(unmarked.step, Step::record);
+  EXPECT_TRUE(scripts.sources.empty());
 }
 
 // A record edited by anything running as the user must not make the
@@ -475,6 +520,369 @@ TEST_F(RestoreTest, HostileRecordsChangeNothingAndSaySo) {
     EXPECT_EQ(readFile(outside), "preferences");
     EXPECT_EQ(readFile(installed()), expectedFile());
   }
+}
+
+// What another process of the user can do while the prompt is up, done by
+// the prompt double before it answers: root installs or puts back nothing
+// but the bytes the engine meant, says why, and nothing changes as root.
+TEST_F(RestoreTest, SwapsDuringThePromptEndInAClearFailureWithNothingChanged) {
+  const std::string secret = scratch.path() + "/root-only";
+  struct Case {
+    const char* name;
+    bool restore;
+    bool reinstall;
+    std::function<void(const std::string& privateFile, const std::string& backup)> swap;
+  };
+  const std::vector<Case> cases = {
+      {"private file made a link", false, false,
+       [&](const std::string& f, const std::string&) {
+         fs::remove(f);
+         fs::create_symlink(secret, f);
+       }},
+      {"private file rewritten", false, false,
+       [](const std::string& f, const std::string&) { writeFile(f, "someone else's"); }},
+      {"reinstall's private file made a link", false, true,
+       [&](const std::string& f, const std::string&) {
+         fs::remove(f);
+         fs::create_symlink(secret, f);
+       }},
+      {"backup made a link", true, false,
+       [&](const std::string&, const std::string& b) {
+         fs::remove(b);
+         fs::create_symlink(secret, b);
+       }},
+      {"backup folder made a link", true, false,
+       [&](const std::string&, const std::string& b) {
+         const fs::path stamp = fs::path(b).parent_path();
+         fs::rename(stamp, scratch.path() + "/moved");
+         fs::create_directories(scratch.path() + "/fake");
+         fs::create_symlink(scratch.path() + "/fake", stamp);
+         fs::create_symlink(secret, stamp / fs::path(b).filename());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(backups.root());
+    fs::remove_all(overrides);
+    fs::remove_all(scratch.path() + "/moved");
+    fs::remove_all(scratch.path() + "/fake");
+    fs::create_directories(overrides);
+    writeFile(secret, "root's secret");
+    scripts.during = nullptr;
+    installOverEarlier();
+    const std::string before = readFile(installed());
+    const std::string manifestBefore = readFile(backups.manifestPath());
+    override::Outcome o;
+    if (c.restore) {
+      const override::RestoreView v = view();
+      ASSERT_EQ(v.plan.change, override::RestoreAction::putBackupBack);
+      const std::string backup = *v.last->backupPath;
+      scripts.during = [&] { c.swap("", backup); };
+      o = restorer.restore(v, request.plan);
+      EXPECT_EQ(o.body, "备份文件已不是安装时记录的文件，为安全起见未做任何改动，配置文件保持不变");
+      // The record is the install's, as before.
+      EXPECT_EQ(readFile(backups.manifestPath()), manifestBefore);
+    } else {
+      if (c.reinstall) {
+        request.exactFile = before;
+        request.modes.clear();
+      }
+      scripts.during = [&] {
+        const std::string f = manifest().records.back().privateFolder.value_or("") +
+                              "/DisplayVendorID-610/DisplayProductID-c106";
+        ASSERT_TRUE(fs::exists(f)) << f;
+        c.swap(f, "");
+      };
+      o = install();
+      request.exactFile.reset();
+      request.modes = {"1920x1080", "2560x1440"};
+      EXPECT_EQ(o.body, "要安装的文件在授权期间被替换或改动，为安全起见未做任何改动，请重试");
+      EXPECT_EQ(readFile(backups.manifestPath()), manifestBefore);
+    }
+    EXPECT_EQ(o.kind, OutcomeKind::failed);
+    EXPECT_EQ(o.step, Step::copy);
+    EXPECT_NE(o.errors.find("nothing was changed"), std::string::npos) << o.errors;
+    EXPECT_EQ(readFile(installed()), before);
+    EXPECT_EQ(modeOf(installed()), 0644);
+    EXPECT_TRUE(fs::is_empty(scratch.path() + "/roots"));
+    scripts.sources.clear();
+  }
+}
+
+// A prompt double whose copy put something else at the target: the target
+// is not what it was, so the backup and the record stay for the restore.
+TEST_F(EngineTest, AFailedCheckKeepsTheBackupUnlessTheTargetIsAsBefore) {
+  fs::create_directories(fs::path(installed()).parent_path());
+  writeFile(installed(), "the earlier file");
+  scripts.answer = ShellTextScripts::Answer::saysYesButCopiesNothing;
+  scripts.during = [&] { writeFile(installed(), "half of something"); };
+  const override::Outcome o = install();
+  EXPECT_EQ(o.kind, OutcomeKind::failed);
+  EXPECT_EQ(o.step, Step::check);
+  const override::Manifest m = manifest();
+  ASSERT_EQ(m.records.size(), 1u);
+  EXPECT_TRUE(m.records[0].pending);
+  EXPECT_EQ(readFile(*m.records[0].backupPath), "the earlier file");
+  // And the next start keeps it too: the disk shows neither file.
+  EXPECT_EQ(backups.settle(), 0u);
+  EXPECT_EQ(readFile(*manifest().records.at(0).backupPath), "the earlier file");
+}
+
+// A run killed while its prompt is up (on a Mac the prompt outlives it):
+// the runner double saves the source and kills the process. The next start
+// settles before or after the late answer; either way nothing is
+// installed without a record and the earlier file is never lost.
+TEST_F(EngineTest, ARunKilledAtItsPromptCannotInstallLaterWithoutARecord) {
+  for (const bool answeredBeforeSettle : {false, true}) {
+    SCOPED_TRACE(answeredBeforeSettle ? "late answer, then settle" : "settle, then late answer");
+    fs::remove_all(backups.root());
+    fs::remove_all(overrides);
+    fs::create_directories(fs::path(installed()).parent_path());
+    writeFile(installed(), "the earlier file");
+    const std::string saved = scratch.path() + "/source";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      scripts.during = [&] {
+        writeFile(saved, scripts.sources.back());
+        ::raise(SIGKILL);
+      };
+      const override::Outcome ignored = install();
+      ::_exit(ignored.kind == OutcomeKind::done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(manifest().records.size(), 1u);
+    ASSERT_TRUE(manifest().records[0].pending);
+    const std::string lateSource = ShellTextScripts::shellTextOf(readFile(saved));
+    if (answeredBeforeSettle) {
+      EXPECT_EQ(scripts.runShellText(lateSource).status, 0);
+      EXPECT_EQ(backups.settle(), 1u);
+      const override::Manifest m = manifest();
+      ASSERT_EQ(m.records.size(), 1u);
+      EXPECT_FALSE(m.records[0].pending);
+      EXPECT_EQ(readFile(*m.records[0].backupPath), "the earlier file");
+      EXPECT_EQ(readFile(installed()), expectedFile());
+    } else {
+      EXPECT_EQ(backups.settle(), 1u);
+      EXPECT_TRUE(manifest().records.empty());
+      EXPECT_NE(scripts.runShellText(lateSource).status, 0);
+      EXPECT_EQ(readFile(installed()), "the earlier file");
+    }
+    // The dead run's private folder is gone either way.
+    for (const std::string& e : entriesOf(scratch.path())) {
+      EXPECT_NE(e.rfind("crispen-", 0), 0u) << e;
+    }
+  }
+}
+
+// Two engines over one disk, the second in a process of its own while the
+// first one's prompt is up: it says it waits, and gives up with a message
+// at its limit, changing nothing.
+TEST_F(RestoreTest, ASecondRunWaitsVisiblyAndGivesUpAtItsLimit) {
+  installOverEarlier();
+  override::BackupStore second(disk, backups.root());
+  second.setLockWait(std::chrono::milliseconds(300));
+  const std::string report = scratch.path() + "/second";
+  scripts.during = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      bool waited = false;
+      struct Waiting : Recorder {
+        bool* flag;
+        void waiting() override { *flag = true; }
+      } w;
+      w.flag = &waited;
+      override::Restorer other(scripts, second, w);
+      const override::Outcome o =
+          other.restore(other.inspect(1552, 49414, request.plan), request.plan);
+      writeFile(report, std::string(waited ? "waited " : "") + o.body);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  };
+  request.modes = {"1920x1080"};
+  const override::Outcome o = install();
+  ASSERT_EQ(o.kind, OutcomeKind::done) << o.body;
+  EXPECT_EQ(readFile(report),
+            "waited 另一个 Crispen 正在安装或恢复，等待超时，未做任何改动，请稍后重试");
+  EXPECT_EQ(manifest().records.size(), 2u);
+}
+
+// Two restores of one record: the second, which looked before the first
+// ran, reads the record again under the lock and refuses.
+TEST_F(RestoreTest, TwoRestoresCannotBothTakeTheRecord) {
+  installOverEarlier();
+  request.modes = {"1920x1080"};
+  installOverEarlier();  // two installs: two records
+  override::BackupStore second(disk, backups.root());
+  override::Restorer other(scripts, second, observer);
+  const override::RestoreView mine = view();
+  const override::RestoreView theirs = other.inspect(1552, 49414, request.plan);
+  ASSERT_EQ(other.restore(theirs, request.plan).kind, OutcomeKind::done);
+  const override::Outcome o = restorer.restore(mine, request.plan);
+  EXPECT_EQ(o.kind, OutcomeKind::refused);
+  EXPECT_EQ(o.body, "安装记录已被另一个 Crispen 改动，未做任何改动，请重新查看后再试");
+  EXPECT_EQ(manifest().records.size(), 1u);
+}
+
+// A restore killed at its prompt leaves a record marked as being restored;
+// the next start settles it by the disk.
+TEST_F(RestoreTest, AnInterruptedRestoreLeavesATrueRecord) {
+  for (const bool answeredLate : {false, true}) {
+    SCOPED_TRACE(answeredLate ? "answered after the kill" : "never answered");
+    fs::remove_all(backups.root());
+    fs::remove_all(overrides);
+    fs::create_directories(overrides);
+    installOverEarlier();
+    const std::string saved = scratch.path() + "/source";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      scripts.during = [&] {
+        writeFile(saved, scripts.sources.back());
+        ::raise(SIGKILL);
+      };
+      const override::Outcome ignored = restorer.restore(view(), request.plan);
+      ::_exit(ignored.kind == OutcomeKind::done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(manifest().records.at(0).restoring);
+    if (answeredLate) {
+      EXPECT_EQ(scripts.runShellText(ShellTextScripts::shellTextOf(readFile(saved))).status, 0);
+    }
+    EXPECT_EQ(backups.settle(), 1u);
+    if (answeredLate) {
+      EXPECT_EQ(readFile(installed()), "the earlier file");
+      EXPECT_TRUE(manifest().records.empty());
+    } else {
+      EXPECT_EQ(readFile(installed()), expectedFile());
+      ASSERT_EQ(manifest().records.size(), 1u);
+      EXPECT_FALSE(manifest().records[0].restoring);
+    }
+  }
+}
+
+// Settle removes what dead runs left, in the folders it owns only; a
+// planted record makes it remove nothing outside its own stamp folder.
+TEST_F(EngineTest, SettleSweepsOnlyWhatIsItsOwn) {
+  const std::string root = backups.root();
+  fs::create_directories(root + "/2024-01-01_00-00-00/installed");  // no record names it
+  fs::create_directories(root + "/2024-01-02_00-00-00/installed");  // a record's
+  writeFile(root + "/2024-01-02_00-00-00/installed/DisplayProductID-1", "kept");
+  fs::create_directories(root + "/not-a-stamp");
+  writeFile(root + "/.crispen-Ab12Cd", "half a manifest");
+  fs::create_directories(scratch.path() + "/crispen-Zz99Yy/DisplayVendorID-610");  // dead run
+  fs::last_write_time(scratch.path() + "/crispen-Zz99Yy",
+                      fs::file_time_type::clock::now() - std::chrono::hours(25));
+  // Maybe a live run of another Backups folder (another HOME): too young.
+  fs::create_directories(scratch.path() + "/crispen-Xx11Ww/DisplayVendorID-610");
+  fs::create_directories(scratch.path() + "/crispen-keep");  // not of the template's form
+  const std::string victim = scratch.path() + "/victim";
+  fs::create_directories(victim);
+  writeFile(victim + "/precious", "x");
+
+  InstallRecord kept;
+  kept.vendorId = 1;
+  kept.productId = 1;
+  kept.installedPath = overrides + "/DisplayVendorID-1/DisplayProductID-1";
+  kept.installedSha256 = override::sha256Hex("x");
+  kept.installedCopy = root + "/2024-01-02_00-00-00/installed/DisplayProductID-1";
+  InstallRecord planted = kept;
+  planted.productId = 2;
+  planted.installedPath = overrides + "/DisplayVendorID-1/DisplayProductID-2";
+  planted.pending = true;
+  planted.privateFolder = victim;
+  planted.backupPath = root + "/2024-01-02_00-00-00/installed/DisplayProductID-1";
+  writeFile(backups.manifestPath(), override::manifestText({kept, planted}));
+
+  EXPECT_EQ(backups.settle(), 0u);
+  EXPECT_EQ(readFile(victim + "/precious"), "x");
+  EXPECT_EQ(readFile(root + "/2024-01-02_00-00-00/installed/DisplayProductID-1"), "kept");
+  EXPECT_EQ(manifest().records.size(), 2u);
+  EXPECT_EQ(entriesOf(root), (std::vector<std::string>{".lock", "2024-01-02_00-00-00",
+                                                       "manifest.json", "not-a-stamp"}));
+  for (const std::string& e : entriesOf(scratch.path())) {
+    EXPECT_NE(e, "crispen-Zz99Yy");
+  }
+  EXPECT_TRUE(fs::exists(scratch.path() + "/crispen-keep"));
+  EXPECT_TRUE(fs::exists(scratch.path() + "/crispen-Xx11Ww"));
+}
+
+// HOME written with a trailing slash, "//" or "/." made records the
+// engine's own parser rejected, for every later run.
+TEST_F(EngineTest, AnOddlyWrittenHomeStillMakesRecordsThatRead) {
+  for (const char* spelling : {"/", "//", "/./", "/."}) {
+    SCOPED_TRACE(spelling);
+    fs::remove_all(scratch.path() + "/home");
+    const std::string home = scratch.path() + "/home";
+    fs::create_directories(home);
+    const std::string odd = home + spelling;
+    const char* before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("HOME", odd.c_str(), 1);
+    const std::string root = override::BackupStore::defaultRoot();
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(root, home + "/Library/Application Support/Crispen/Backups");
+    override::BackupStore store(disk, odd + "/Library//Application Support/./Crispen/Backups/");
+    EXPECT_EQ(store.root(), root);
+    override::Installer other(scripts, clock, store, observer);
+    fs::remove_all(overrides);
+    fs::create_directories(fs::path(installed()).parent_path());
+    writeFile(installed(), "the earlier file");
+    ASSERT_EQ(other.install(request).kind, OutcomeKind::done);
+    const override::Manifest m = store.load();
+    EXPECT_FALSE(m.damaged);
+    ASSERT_EQ(m.records.size(), 1u);
+    EXPECT_EQ(readFile(*m.records[0].backupPath), "the earlier file");
+  }
+  ::setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(override::BackupStore::defaultRoot().front(), '/');
+}
+
+TEST_F(EngineTest, ADamagedManifestIsKeptAsideAndANewOneStarted) {
+  fs::create_directories(backups.root());
+  const std::string damaged = "{ \"version\": 1, \"installs\": [ {\"vendorId\": \"x\"} ]\n\x01";
+  writeFile(backups.manifestPath(), damaged);
+  const override::Outcome o = install();
+  ASSERT_EQ(o.kind, OutcomeKind::done) << o.body;
+  const std::string aside = backups.root() + "/manifest-damaged-2024-03-07_09-05-02.json";
+  EXPECT_EQ(readFile(aside), damaged);
+  EXPECT_NE(observer.text.find("安装记录文件已损坏，已原样保存为 " + aside), std::string::npos)
+      << observer.text;
+  EXPECT_EQ(manifest().records.size(), 1u);
+  // The stamp folders the old record may name are never swept.
+  fs::create_directories(backups.root() + "/2020-01-01_00-00-00");
+  EXPECT_EQ(backups.settle(), 0u);
+  EXPECT_TRUE(fs::exists(backups.root() + "/2020-01-01_00-00-00"));
+}
+
+// A manifest can never make every start slow: Crispen keeps a bounded
+// number of records per display, and a larger file is not parsed at all.
+TEST_F(EngineTest, TheManifestStaysBoundedAndAHugeOneIsNotParsed) {
+  InstallRecord r;
+  r.vendorId = 1;
+  r.productId = 1;
+  r.installedPath = overrides + "/DisplayVendorID-1/DisplayProductID-1";
+  r.installedSha256 = override::sha256Hex("x");
+  for (std::size_t i = 0; i < override::kRecordsKeptPerDisplay + 2; ++i) {
+    r.when = std::to_string(i);
+    ASSERT_EQ(backups.append(r), 0);
+  }
+  const override::Manifest m = manifest();
+  ASSERT_EQ(m.records.size(), override::kRecordsKeptPerDisplay);
+  EXPECT_EQ(m.records.front().when, "0");  // the first one's backup is the original file
+  EXPECT_EQ(m.records[1].when, "3");
+  EXPECT_EQ(m.records.back().when, std::to_string(override::kRecordsKeptPerDisplay + 1));
+
+  writeFile(backups.manifestPath(),
+            override::manifestText({}) + std::string(override::kManifestMaxBytes, ' '));
+  EXPECT_TRUE(manifest().damaged);
+  ASSERT_EQ(install().kind, OutcomeKind::done);
+  EXPECT_EQ(manifest().records.size(), 1u);
 }
 
 }  // namespace

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "override/sha256.h"
+#include "support/core_support.h"
+
 namespace crispen::override {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::entriesOf;
 
 const char* const kVendorFolder = "/tmp/crispen-Ab12Cd/DisplayVendorID-610";
 const char* const kOverrides = "/System/Library/Displays/Contents/Resources/Overrides";
@@ -51,44 +57,60 @@ InstallPlan planOf(InstallSource source, bool remount) {
   return p;
 }
 
-// The shell text of the 11-and-later install, and of the historic copy
-// into a missing folder.
-std::string ownedCopy(const std::string& overrides, const std::string& vendor, std::uint32_t id) {
-  return shellTextOf(
-             installScript(planOf(InstallSource::ownedCopy, false), vendor, overrides, id, true)
-                 .source)
-      .value_or("false");
-}
-std::string copyCreatingFolder(const std::string& vendor, const std::string& overrides,
-                               bool remount) {
-  return shellTextOf(
-             installScript(planOf(InstallSource::sudoCopy, remount), vendor, overrides, 0x10, false)
-                 .source)
-      .value_or("false");
+const std::string kDigest = std::string(64, 'a');
+
+// Every system gets the same checked steps; 10.15 remounts first, in the
+// same privileged run, and what is printed is what runs.
+TEST(InstallSource, EverySystemStagesChecksAndThenMovesIntoPlace) {
+  struct Case {
+    const char* name;
+    InstallPlan plan;
+    const char* overrides;
+    bool remounts;
+  };
+  const Case cases[] = {
+      {"10.13 and 10.14", planOf(InstallSource::sudoCopy, false), kOverrides, false},
+      {"10.15", planOf(InstallSource::sudoCopy, true), kOverrides, true},
+      {"11 and later", planOf(InstallSource::ownedCopy, false),
+       "/Library/Displays/Contents/Resources/Overrides", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstallScript s = installScript(c.plan, kVendorFolder, c.overrides, 0xa0, true, kDigest);
+    EXPECT_EQ(s.diagnostic, s.source);
+    const std::optional<std::string> text = shellTextOf(s.source);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind(c.remounts ? "sudo mount -uw / ; umask 022 ; " : "umask 022 ; ", 0), 0u);
+    // Root's own folder, the copy without links, the digest, the move.
+    const std::size_t stage = text->find("mktemp -d '/tmp/crispen-root.XXXXXX'");
+    const std::size_t copy = text->find(
+        "cp -RP '/tmp/crispen-Ab12Cd/DisplayVendorID-610/DisplayProductID-a0' "
+        "\"$crispen_stage/file\"");
+    const std::size_t check = text->find("shasum -a 256 < \"$crispen_stage/file\"");
+    const std::size_t digest = text->find("!= '" + kDigest + "' ]");
+    const std::size_t firstWrite =
+        text->find("mkdir -p '" + std::string(c.overrides) + "/DisplayVendorID-610'");
+    const std::size_t move = text->find("mv -f '" + std::string(c.overrides) +
+                                        "/DisplayVendorID-610/.crispen-new-DisplayProductID-a0' '" +
+                                        c.overrides + "/DisplayVendorID-610/DisplayProductID-a0'");
+    for (const std::size_t at : {stage, copy, check, digest, firstWrite, move}) {
+      ASSERT_NE(at, std::string::npos) << *text;
+    }
+    EXPECT_LT(stage, copy);
+    EXPECT_LT(copy, check);
+    EXPECT_LT(digest, firstWrite);
+    EXPECT_LT(firstWrite, move);
+    EXPECT_EQ(text->find("cp -rf"), std::string::npos);
+  }
 }
 
-TEST(InstallSource, NormalSourceCopiesTheVendorFolder) {
-  const InstallScript s =
-      installScript(planOf(InstallSource::sudoCopy, false), kVendorFolder, kOverrides, 0xa0, true);
-  EXPECT_EQ(s.source,
+TEST(InstallSource, TheHistoricSourcesKeepTheirShape) {
+  EXPECT_EQ(copySource(kVendorFolder, kOverrides),
             "do shell script \"sudo cp -rf /tmp/crispen-Ab12Cd/DisplayVendorID-610 "
             "/System/Library/Displays/Contents/Resources/Overrides\" with administrator "
             "privileges");
-  EXPECT_EQ(s.diagnostic, s.source);
-  EXPECT_EQ(s.source, copySource(kVendorFolder, kOverrides));
   EXPECT_EQ(std::string(kCopyPrefix).size(), 29u);
   EXPECT_EQ(std::string(kSuffix).size(), 31u);
-}
-
-TEST(InstallSource, TenFifteenRemountsBeforeCopyingButPrintsTheNormalSource) {
-  const InstallScript s =
-      installScript(planOf(InstallSource::sudoCopy, true), kVendorFolder, kOverrides, 0xa0, true);
-  EXPECT_EQ(s.source,
-            "do shell script \"sudo mount -uw / ; sudo cp -rf "
-            "/tmp/crispen-Ab12Cd/DisplayVendorID-610 "
-            "/System/Library/Displays/Contents/Resources/Overrides\" with administrator "
-            "privileges");
-  EXPECT_EQ(s.diagnostic, copySource(kVendorFolder, kOverrides));
 }
 
 TEST(InstallSource, InstalledPathUsesTheHexTexts) {
@@ -117,54 +139,13 @@ TEST(PrivilegedSource, HandsTheShellTextOverUnchanged) {
   }
 }
 
-TEST(InstallCommands, QuoteEveryPathAndCopyBesideTheTargetEvenWithATrailingSlash) {
-  const std::string o = "'/Library/Displays/Contents/Resources/Overrides";
-  EXPECT_EQ(ownedCopy("/Library/Displays/Contents/Resources/Overrides/",
-                      "/tmp/crispen-AbC123/DisplayVendorID-10ac/", 0xf00d),
-            "umask 022"
-            " && ! [ -L '/Library/Displays' ] && ! [ -L '/Library/Displays/Contents' ]"
-            " && ! [ -L '/Library/Displays/Contents/Resources' ]"
-            " && ! [ -L " +
-                o + "' ] && ! [ -L " + o +
-                "/DisplayVendorID-10ac' ]"
-                " && mkdir -p " +
-                o +
-                "/DisplayVendorID-10ac'"
-                " && chown root:wheel " +
-                o +
-                "/DisplayVendorID-10ac'"
-                " && chmod 755 " +
-                o +
-                "/DisplayVendorID-10ac'"
-                " && rm -f " +
-                o +
-                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
-                " && cp '/tmp/crispen-AbC123/DisplayVendorID-10ac/DisplayProductID-f00d' " +
-                o +
-                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
-                " && chown root:wheel " +
-                o +
-                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
-                " && chmod 644 " +
-                o +
-                "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d'"
-                " && mv -f " +
-                o + "/DisplayVendorID-10ac/.crispen-new-DisplayProductID-f00d' " + o +
-                "/DisplayVendorID-10ac/DisplayProductID-f00d'");
-  const std::string sys = "/System/Library/Displays/Contents/Resources/Overrides";
-  EXPECT_EQ(copyCreatingFolder("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, false),
-            "sudo mkdir -p '" + sys +
-                "' && sudo cp -rf '/tmp/crispen-AbC123/DisplayVendorID-10ac' '" + sys + "'");
-  EXPECT_EQ(copyCreatingFolder("/tmp/crispen-AbC123/DisplayVendorID-10ac", sys, true),
-            "sudo mount -uw / ; sudo mkdir -p '" + sys +
-                "' && sudo cp -rf '/tmp/crispen-AbC123/DisplayVendorID-10ac' '" + sys + "'");
-}
-
-// Runs the commands for real in a private tree. `chown`, `sudo` and
-// `mount` are stand-ins that record their arguments (the test is neither
-// on macOS nor sure of a wheel group); everything else is the real tool.
-// The base folder's name is hostile on purpose: quotes of both kinds, a
-// backslash, command substitution and a separator.
+// Runs the sources' shell text for real in a private tree, under bash and
+// the real file tools. `chown`, `sudo` and `mount` are stand-ins that record
+// their arguments (the test is neither root nor sure of a wheel group),
+// `shasum` prints as a Mac's does, and `mktemp` makes root's folder in the
+// tree instead of the machine's /tmp. The base folder's name is hostile on
+// purpose: quotes of both kinds, a backslash, command substitution and a
+// separator.
 class CommandsOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,10 +156,14 @@ class CommandsOnDisk : public ::testing::Test {
     fs::create_directories(base_);
     bin_ = top_ / "bin";
     fs::create_directories(bin_);
+    fs::create_directories(top_ / "roots");
     const std::string log = (top_ / "calls").string();
     stub("chown", "echo \"chown $*\" >> '" + log + "'\n");
     stub("mount", "echo \"mount $*\" >> '" + log + "'\n");
     stub("sudo", "echo \"sudo $1\" >> '" + log + "'\nexec \"$@\"\n");
+    stub("shasum", "[ \"$1 $2\" = '-a 256' ] || exit 1\nshift 2\nexec sha256sum \"$@\"\n");
+    stub("mktemp", "case \"$2\" in /tmp/*) exec /usr/bin/mktemp -d '" + (top_ / "roots").string() +
+                       "/root.XXXXXX' ;; *) exec /usr/bin/mktemp \"$@\" ;; esac\n");
     overrides_ = base_ / "Library/Displays/Contents/Resources/Overrides";
     vendor_ = base_ / "tmp/crispen-AbC123/DisplayVendorID-10ac";
     fs::create_directories(vendor_);
@@ -202,27 +187,43 @@ class CommandsOnDisk : public ::testing::Test {
   static fs::perms mode(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::mask;
   }
+  static std::string sha256Of(const std::string& bytes);
 
   // The exit status of the privileged source's shell text, run under a
-  // restrictive umask so that the command's own umask shows.
+  // restrictive umask so that the command's own umask shows; what it said
+  // on standard error goes to errors().
   int run(const std::string& shellText) {
     const std::optional<std::string> text = shellTextOf(privilegedSource(shellText));
     EXPECT_EQ(text, shellText);
     const fs::path script = top_ / "script";
     write(script, "export PATH='" + bin_.string() + "':\"$PATH\"\numask 077\ncd '" + top_.string() +
                       "'\n" + text.value_or("false") + "\n");
-    const int status = std::system(("bash '" + script.string() + "' 2>/dev/null").c_str());
+    const int status = std::system(
+        ("bash '" + script.string() + "' 2>'" + (top_ / "errors").string() + "' </dev/null")
+            .c_str());
     EXPECT_FALSE(fs::exists(top_ / "PWNED"));
     EXPECT_FALSE(fs::exists(base_ / "PWNED"));
+    // Root's folder never outlives the script.
+    EXPECT_TRUE(fs::is_empty(top_ / "roots"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::string errors() { return read(top_ / "errors"); }
   std::string calls() { return read(top_ / "calls"); }
+  std::string install(const std::string& digest) {
+    return shellTextOf(installScript(planOf(InstallSource::ownedCopy, false), vendor_.string(),
+                                     overrides_.string(), 0xf00d, true, digest)
+                           .source)
+        .value_or("false");
+  }
+  std::string installOurs() { return install(sha256Of("new override")); }
 
   fs::path top_, base_, bin_, overrides_, vendor_;
 };
 
-TEST_F(CommandsOnDisk, OwnedCopyCreatesTheChainAndLeavesSystemModes) {
-  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+std::string CommandsOnDisk::sha256Of(const std::string& bytes) { return sha256Hex(bytes); }
+
+TEST_F(CommandsOnDisk, InstallCreatesTheChainAndLeavesSystemModes) {
+  ASSERT_EQ(run(installOurs()), 0) << errors();
   const fs::path file = overrides_ / "DisplayVendorID-10ac/DisplayProductID-f00d";
   EXPECT_EQ(read(file), "new override");
   EXPECT_EQ(mode(file), fs::perms(0644));
@@ -236,54 +237,157 @@ TEST_F(CommandsOnDisk, OwnedCopyCreatesTheChainAndLeavesSystemModes) {
   EXPECT_EQ(fs::directory_iterator(vendorFolder)->path().filename(), "DisplayProductID-f00d");
 }
 
-TEST_F(CommandsOnDisk, OwnedCopyMergesIntoAnExistingVendorFolder) {
+TEST_F(CommandsOnDisk, InstallMergesIntoAnExistingVendorFolderAndTightensIt) {
   const fs::path installed = overrides_ / "DisplayVendorID-10ac";
   fs::create_directories(installed);
+  fs::permissions(installed, fs::perms::all);  // 0777, as some tools leave it
   write(installed / "DisplayProductID-beef", "other product");
   write(installed / "DisplayProductID-f00d", "old override");
   fs::permissions(installed / "DisplayProductID-f00d", fs::perms::owner_read);
 
-  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  ASSERT_EQ(run(installOurs()), 0) << errors();
   EXPECT_EQ(read(installed / "DisplayProductID-beef"), "other product");
   EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "new override");
   EXPECT_EQ(mode(installed / "DisplayProductID-f00d"), fs::perms(0644));
+  EXPECT_EQ(mode(installed), fs::perms(0755));
   EXPECT_FALSE(fs::exists(installed / "DisplayVendorID-10ac"));
 }
 
-TEST_F(CommandsOnDisk, OwnedCopyStopsAtTheFirstFailure) {
-  fs::create_directories(overrides_.parent_path());
-  write(overrides_, "a file where the folder should be");
-  EXPECT_NE(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
-  EXPECT_EQ(calls(), "");  // nothing after the failed mkdir ran
+// What another process of the user may have put in the private folder by
+// the time root copies from it: each is refused with its own message
+// before anything is written, and nothing it points at is read into place.
+TEST_F(CommandsOnDisk, InstallRefusesWhatIsNotTheFileItNamesBeforeChangingAnything) {
+  const fs::path privateFile = vendor_ / "DisplayProductID-f00d";
+  const fs::path secret = base_ / "root-only";
+  const fs::path installed = overrides_ / "DisplayVendorID-10ac/DisplayProductID-f00d";
+  struct Case {
+    const char* name;
+    std::function<void()> swap;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another file",
+       [&] {
+         fs::remove(privateFile);
+         fs::create_symlink(secret, privateFile);
+       },
+       kNotRegularRefused},
+      {"a link to the file's own bytes elsewhere",
+       [&] {
+         write(base_ / "copy", "new override");
+         fs::remove(privateFile);
+         fs::create_symlink(base_ / "copy", privateFile);
+       },
+       kNotRegularRefused},
+      {"other bytes", [&] { write(privateFile, "someone else's override"); }, kDigestRefused},
+      {"a FIFO",
+       [&] {
+         fs::remove(privateFile);
+         ASSERT_EQ(::mkfifo(privateFile.c_str(), 0600), 0);
+       },
+       kNotRegularRefused},
+      {"a folder",
+       [&] {
+         fs::remove(privateFile);
+         fs::create_directories(privateFile / "inside");
+       },
+       kNotRegularRefused},
+      {"nothing", [&] { fs::remove(privateFile); }, kNotRegularRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(overrides_);
+    fs::create_directories(installed.parent_path());
+    write(installed, "old override");
+    fs::remove_all(privateFile);
+    write(privateFile, "new override");
+    write(secret, "root's secret");
+    fs::remove(top_ / "calls");
+    c.swap();
+    EXPECT_NE(run(installOurs()), 0);
+    EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+    EXPECT_EQ(read(installed), "old override");
+    EXPECT_EQ(entriesOf(installed.parent_path()),
+              std::vector<std::string>{"DisplayProductID-f00d"});
+    EXPECT_EQ(calls(), "");  // nothing given to root, nothing remounted
+  }
 }
 
-TEST_F(CommandsOnDisk, SudoCopyIntoAMissingFolderKeepsTheVendorFolderLevel) {
+TEST_F(CommandsOnDisk, TenFifteenRemountsFirstInTheSameRun) {
   const fs::path sys = base_ / "System/Library/Displays/Contents/Resources/Overrides";
-  ASSERT_EQ(run(copyCreatingFolder(vendor_.string(), sys.string(), true)), 0);
+  const std::string text =
+      shellTextOf(installScript(planOf(InstallSource::sudoCopy, true), vendor_.string(),
+                                sys.string(), 0xf00d, false, sha256Of("new override"))
+                      .source)
+          .value_or("false");
+  ASSERT_EQ(run(text), 0) << errors();
   EXPECT_EQ(read(sys / "DisplayVendorID-10ac/DisplayProductID-f00d"), "new override");
-  EXPECT_EQ(calls(), "sudo mount\nmount -uw /\nsudo mkdir\nsudo cp\n");
+  EXPECT_EQ(calls().rfind("sudo mount\nmount -uw /\nchown root:wheel ", 0), 0u) << calls();
 }
 
 TEST_F(CommandsOnDisk, RestorePutsTheBackupBackAndRemakesAMissingVendorFolder) {
   const fs::path backup = base_ / "backups/DisplayProductID-f00d";
   fs::create_directories(backup.parent_path());
   write(backup, "earlier file");
+  const std::string digest = sha256Of("earlier file");
   const fs::path installed = overrides_ / "DisplayVendorID-10ac/DisplayProductID-f00d";
   fs::create_directories(overrides_);
 
-  ASSERT_EQ(run(restoreBackupCommand(backup.string(), installed.string(), true)), 0);
+  ASSERT_EQ(run(restoreBackupCommand(backup.string(), installed.string(), true, digest)), 0)
+      << errors();
   EXPECT_EQ(read(installed), "earlier file");
   EXPECT_EQ(mode(installed), fs::perms(0644));
   EXPECT_EQ(mode(installed.parent_path()), fs::perms(0755));
   EXPECT_EQ(calls(), "mount -uw /\nchown root:wheel " + installed.parent_path().string() +
+                         "\nchown root:wheel " + installed.parent_path().string() +
                          "/.crispen-new-DisplayProductID-f00d\n");
+  // Staged beside the overrides, never in /tmp, and gone afterwards.
+  EXPECT_EQ(restoreBackupCommand(
+                "/Users/a/Library/Application Support/Crispen/Backups/x/f",
+                std::string(kOverrides) + "/DisplayVendorID-610/DisplayProductID-a0", true, digest)
+                .find("/tmp"),
+            std::string::npos);
+  EXPECT_EQ(entriesOf(overrides_.string()), std::vector<std::string>{"DisplayVendorID-10ac"});
 
-  // The copy over an existing file, and a missing backup that must fail.
+  // The copy over an existing file.
   write(installed, "ours");
-  ASSERT_EQ(run(restoreBackupCommand(backup.string(), installed.string(), false)), 0);
+  ASSERT_EQ(run(restoreBackupCommand(backup.string(), installed.string(), false, digest)), 0);
   EXPECT_EQ(read(installed), "earlier file");
-  fs::remove(backup);
-  EXPECT_NE(run(restoreBackupCommand(backup.string(), installed.string(), false)), 0);
+}
+
+// Between the offer and root's copy the backup may have been swapped: the
+// installed file stays and the script says why.
+TEST_F(CommandsOnDisk, RestoreRefusesABackupThatIsNoLongerTheRecordedFile) {
+  const fs::path backup = base_ / "backups/DisplayProductID-f00d";
+  const fs::path secret = base_ / "root-only";
+  const fs::path installed = overrides_ / "DisplayVendorID-10ac/DisplayProductID-f00d";
+  const std::string digest = sha256Of("earlier file");
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a link", [&] { fs::create_symlink(secret, backup); }},
+      {"a link to the same bytes",
+       [&] {
+         write(base_ / "copy", "earlier file");
+         fs::create_symlink(base_ / "copy", backup);
+       }},
+      {"other bytes", [&] { write(backup, "a file of the user's"); }},
+      {"nothing", [] {}},
+  };
+  for (const auto& [name, swap] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(backup.parent_path());
+    fs::create_directories(backup.parent_path());
+    fs::create_directories(installed.parent_path());
+    write(installed, "ours");
+    write(secret, "root's secret");
+    fs::remove(top_ / "calls");
+    swap();
+    EXPECT_NE(run(restoreBackupCommand(backup.string(), installed.string(), false, digest)), 0);
+    EXPECT_NE(errors().find(kBackupChangedRefused), std::string::npos) << errors();
+    EXPECT_EQ(read(installed), "ours");
+    EXPECT_EQ(entriesOf(installed.parent_path()),
+              std::vector<std::string>{"DisplayProductID-f00d"});
+    EXPECT_EQ(calls(), "");
+  }
 }
 
 TEST_F(CommandsOnDisk, RemovalReportsWhetherTheFileIsGoneWhateverTheFolderDoes) {
@@ -311,15 +415,14 @@ TEST_F(CommandsOnDisk, RemovalReportsWhetherTheFileIsGoneWhateverTheFolderDoes) 
 }
 
 // As administrator nothing is written through a link: a link at the file
-// is replaced by the file, a linked folder on the way stops the script, and
-// a backup that is a link is not read.
+// is replaced by the file, and a linked folder on the way stops the script.
 TEST_F(CommandsOnDisk, NoSourceWritesThroughALink) {
   const fs::path outside = base_ / "windowserver.plist";
   write(outside, "preferences");
   const fs::path installed = overrides_ / "DisplayVendorID-10ac";
   fs::create_directories(installed);
   fs::create_symlink(outside, installed / "DisplayProductID-f00d");
-  ASSERT_EQ(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
+  ASSERT_EQ(run(installOurs()), 0) << errors();
   EXPECT_EQ(read(outside), "preferences");
   EXPECT_FALSE(fs::is_symlink(installed / "DisplayProductID-f00d"));
   EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "new override");
@@ -327,10 +430,11 @@ TEST_F(CommandsOnDisk, NoSourceWritesThroughALink) {
   const fs::path backup = base_ / "backups/DisplayProductID-f00d";
   fs::create_directories(backup.parent_path());
   write(backup, "earlier file");
+  const std::string digest = sha256Of("earlier file");
   fs::remove(installed / "DisplayProductID-f00d");
   fs::create_symlink(outside, installed / "DisplayProductID-f00d");
-  ASSERT_EQ(run(restoreBackupCommand(backup.string(),
-                                     (installed / "DisplayProductID-f00d").string(), false)),
+  ASSERT_EQ(run(restoreBackupCommand(
+                backup.string(), (installed / "DisplayProductID-f00d").string(), false, digest)),
             0);
   EXPECT_EQ(read(outside), "preferences");
   EXPECT_EQ(read(installed / "DisplayProductID-f00d"), "earlier file");
@@ -342,22 +446,14 @@ TEST_F(CommandsOnDisk, NoSourceWritesThroughALink) {
   write(elsewhere / "DisplayProductID-f00d", "someone else's");
   fs::remove_all(installed);
   fs::create_symlink(elsewhere, installed);
-  EXPECT_NE(run(ownedCopy(overrides_.string(), vendor_.string(), 0xf00d)), 0);
-  EXPECT_NE(run(restoreBackupCommand(backup.string(),
-                                     (installed / "DisplayProductID-f00d").string(), false)),
+  EXPECT_NE(run(installOurs()), 0);
+  EXPECT_NE(errors().find(kLinkedFolderRefused), std::string::npos) << errors();
+  EXPECT_NE(run(restoreBackupCommand(
+                backup.string(), (installed / "DisplayProductID-f00d").string(), false, digest)),
             0);
   EXPECT_NE(run(removeInstalledCommand((installed / "DisplayProductID-f00d").string(), false)), 0);
   EXPECT_EQ(read(elsewhere / "DisplayProductID-f00d"), "someone else's");
-
-  // A backup that is a link is refused.
-  fs::remove(installed);
-  fs::create_directories(installed);
-  fs::remove(backup);
-  fs::create_symlink(outside, backup);
-  EXPECT_NE(run(restoreBackupCommand(backup.string(),
-                                     (installed / "DisplayProductID-f00d").string(), false)),
-            0);
-  EXPECT_FALSE(fs::exists(installed / "DisplayProductID-f00d"));
+  EXPECT_EQ(entriesOf(elsewhere.string()), std::vector<std::string>{"DisplayProductID-f00d"});
 }
 
 }  // namespace
