@@ -325,7 +325,8 @@ Service::DryRun Service::dryRun(const override::InstallRequest& request,
   r.fileText = *file;
   r.source =
       override::installScript(request.plan, override::vendorFolderPath(placeholder, d.vendorId),
-                              folder, d.productId, disk_->kindOf(folder) == exec::EntryKind::folder)
+                              folder, d.productId, disk_->kindOf(folder) == exec::EntryKind::folder,
+                              override::sha256Hex(*file))
           .source;
   return r;
 }

@@ -18,6 +18,7 @@
 #include "displays/base64.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
+#include "override/sha256.h"
 #include "service/service_texts.h"
 #include "service/snapshot.h"
 #include "status/probe.h"
@@ -221,6 +222,14 @@ TEST(Install, DryRunPrintsTheFileAndTheScriptAndChangesNothing) {
         << out;
     EXPECT_TRUE(has(out, "/tmp/crispen-XXXXXX/DisplayVendorID-")) << out;
     EXPECT_TRUE(has(out, "mv -f")) << out;
+    // The source shown is the one that would run: it names the digest of
+    // the very file shown above it, not an empty one.
+    const std::size_t xml = out.find("<?xml");
+    const std::size_t end = out.find("</plist>\n", xml);
+    ASSERT_NE(end, std::string::npos) << out;
+    const std::string file = out.substr(xml, end + 9 - xml);
+    EXPECT_TRUE(has(out, override::sha256Hex(file))) << out;
+    EXPECT_FALSE(has(out, "!= ''")) << out;
   }
 }
 
