@@ -80,6 +80,10 @@ void TextField::appendString(const std::string& text) {
   }
 }
 
+void TextField::display() {
+  if (widget_) widget_->repaint();
+}
+
 void TextField::setPlaceholderString(const std::string& text) {
   if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
     e->setPlaceholderText(q(text));

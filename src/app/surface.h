@@ -53,6 +53,9 @@ class TextField {
   // The same as setStringValue(stringValue() + text), without reading and
   // laying out the whole text again where the control can add at its end.
   void appendString(const std::string& text);
+  // Draws the control now, not when the event loop next gets to it: for a
+  // line the user must see while the program waits on something else.
+  void display();
   void setPlaceholderString(const std::string& text);
   void setTextColor(Color color);
   void setEditable(bool editable);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/main_window.h"
+#include "override/safety_texts.h"
 #include "texts/say.h"
 #include "ui_main_window.h"
 
@@ -103,6 +104,11 @@ void ViewController::messageBox(const std::string& text, const std::string& mess
 void ViewController::appendLog(const std::string& text) { osInfo.appendString(text); }
 
 void ViewController::begin() { osInfo.setStringValue(""); }
+
+void ViewController::waiting() {
+  appendLog(std::string(say(override::safety_texts::kWaitingForOtherRun)) + "\n");
+  osInfo.display();
+}
 
 void ViewController::diagnose(const std::string& line) {
   diagnostics_ << line << '\n' << std::flush;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -188,6 +189,9 @@ class ViewController : public QObject, private override::EngineObserver {
   // test points it elsewhere).
   void setBackupRoot(const std::string& root) { service_.setBackupsRoot(root); }
   const override::BackupStore& backups() const { return service_.backups(); }
+  // How long an install or restore waits for another run's lock (a test's
+  // is short).
+  void setLockWait(std::chrono::milliseconds wait) { service_.backups().setLockWait(wait); }
   // The disk the install and restore touch themselves (a test's may fail).
   void setDisk(exec::Disk& disk) { service_.setDisk(disk); }
   // What the last refresh read.
@@ -229,6 +233,9 @@ class ViewController : public QObject, private override::EngineObserver {
   // The engine's run: the log field is cleared, then appended to.
   void begin() override;
   void log(const std::string& text) override { appendLog(text); }
+  // Another run holds the install record: the log says so at once, since
+  // the window cannot answer while this run waits.
+  void waiting() override;
 
   // The display the restore button is about: the chosen one, else the IDs
   // the probe cut out of the registry; none when neither reads.

@@ -42,6 +42,9 @@ class StreamObserver final : public override::EngineObserver {
   void diagnose(const std::string& line) override {
     if (verbose_) err_ << line << "\n";
   }
+  // Said on the error stream, so that what the command prints stays its
+  // own, and at once, since the wait may be long.
+  void waiting() override { err_ << say(safety::kWaitingForOtherRun) << "\n" << std::flush; }
   // The log's texts leave the last line open, as the window's field shows
   // them; a terminal's next prompt must not follow on it.
   void finish() {

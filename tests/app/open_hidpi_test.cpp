@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <regex>
 #include <set>
 
+#include "exec/disk.h"
 #include "override/privileged_sources.h"
+#include "override/safety_texts.h"
 #include "override/sha256.h"
 #include "support/core_support.h"
 #include "support/doubles.h"
@@ -215,6 +219,45 @@ TEST_F(FlowTest, RefusedInstallationAlertsAndKeepsTheList) {
   EXPECT_EQ(h.text("osInfo"), kSuccessLog);
   EXPECT_EQ(h.controller.lastPress().fileText, firstContent);
   EXPECT_EQ(readFile(installedPath("610", "c106")), firstContent);
+}
+
+TEST_F(FlowTest, AnotherRunHoldingTheRecordIsSaidInTheLogAtOnceAndNothingChanges) {
+  // Another Crispen (crispenctl, say) holds the record's lock for a while:
+  // a process of its own, since a lock is the process's.
+  fs::create_directories(h.backupRoot());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_NE(other, -1);
+  if (other == 0) {
+    const exec::FileLock lock(h.backupRoot() + "/.lock", true);
+    const char byte = lock.held() ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    ::sleep(3);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(byte, 'y');
+
+  h.controller.setLockWait(std::chrono::milliseconds(300));
+  bool scriptRan = false;
+  h.scripts.handler = [&](const std::string&) { return scriptRan = true; };
+  run();
+  ::kill(other, SIGKILL);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+
+  EXPECT_FALSE(scriptRan);
+  EXPECT_NE(h.text("osInfo").find(std::string(override::safety_texts::kWaitingForOtherRun) + "\n"),
+            std::string::npos)
+      << h.text("osInfo");
+  ASSERT_EQ(h.alerts.alerts.size(), 1u);
+  EXPECT_EQ(h.alerts.alerts[0].messageText, override::safety_texts::kLockBusyBody);
+  EXPECT_EQ(h.state.scernList.size(), 2u);
+  EXPECT_FALSE(fs::exists(installedPath("610", "c106")));
 }
 
 TEST_F(FlowTest, ACancelledPromptSaysSoAndChangesNothing) {
