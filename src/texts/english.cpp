@@ -541,6 +541,17 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"保留", "Keep"},
       {"已切换到 ", "Switched to: "},
       {"已恢复为原来的模式", "Went back to the previous mode"},
+      {"切换显示模式", "Switch the Display Mode"},
+      {"切换显示模式失败", "Could Not Switch the Display Mode"},
+      {"这台 Mac 的窗口服务器不可用，无法切换显示模式",
+       "This Mac's window server is not available: the display mode cannot be switched"},
+      {"读取不到显示器的显示模式", "Could not read the displays' modes"},
+      {"这台显示器现在没有连接", "This display is not connected now"},
+      {"这台显示器没有这个尺寸的模式：看起来像 ",
+       "This display has no mode of that size: looks like "},
+      {"这台显示器没有这个 ID 的模式：", "This display has no mode with that ID: "},
+      {"这台显示器已不再提供这个模式", "This display no longer offers that mode"},
+      {"窗口服务器：", "The window server said: "},
   };
   return entries;
 }
