@@ -235,17 +235,21 @@ TEST(Install, CancelledAtTheAdministratorPromptChangesNothing) {
   EXPECT_TRUE(json::parse(mac.stdoutText()).at("records").empty());
 }
 
-TEST(Install, AFailedCopyIsAFailureWithTheScriptsStatus) {
+TEST(Install, AFailedCopyIsAFailureWithTheScriptsStatusWhenVerbose) {
   Mac mac(Host::intelMojave);
   mac.scripts.handler = nullptr;
   EXPECT_EQ(mac.run(with(kInstallDell, {"--yes"})), kExitFailed);
-  const std::string err = mac.stderrText();
-  EXPECT_TRUE(has(err, "osascript 退出状态 1：execution error")) << err;
-  EXPECT_TRUE(
-      has(err, std::string(override::kInstallFailedTitle) + "：" + override::kInstallFailedBody))
-      << err;
+  const std::string message = std::string("crispenctl：") + override::kInstallFailedTitle + "：" +
+                              override::kInstallFailedBody + "\n";
+  EXPECT_EQ(mac.stderrText(), message);
   EXPECT_EQ(mac.stdoutText().back(), '\n');
   EXPECT_FALSE(fs::exists(mac.file("10ac:4073")));
+  // The tool's status and words follow the message.
+  EXPECT_EQ(mac.run(with(kInstallDell, {"--yes", "--verbose"})), kExitFailed);
+  const std::string err = mac.stderrText();
+  const std::size_t at = err.find(message);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_TRUE(has(err.substr(at + message.size()), "osascript 退出状态 1：execution error")) << err;
 }
 
 TEST(Install, RefusalsAndUsageErrorsComeBeforeAnythingIsAsked) {
@@ -264,8 +268,11 @@ TEST(Install, RefusalsAndUsageErrorsComeBeforeAnythingIsAsked) {
       0, testkit::fixture("ioreg-a/empty-array.xml")};
   mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {0, ""};
   mac.shell.commands[status::kSipCommand] = {0, testkit::kSipDisabled};
-  EXPECT_EQ(mac.run(kInstallDell), kExitRefused);
-  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kDisplayListUnreadableBody));
+  // No display at all: the selector names none, a usage error.
+  EXPECT_EQ(mac.run(kInstallDell), kExitUsage);
+  EXPECT_EQ(mac.stderrText().rfind("crispenctl：没有与“10ac:4073”匹配的显示器", 0), 0u)
+      << mac.stderrText();
+  EXPECT_TRUE(has(mac.stderrText(), kNoDisplays)) << mac.stderrText();
   EXPECT_TRUE(mac.files().empty());
   EXPECT_TRUE(mac.scripts.sources.empty());
 }
@@ -311,7 +318,8 @@ TEST(Restore, UndoesTheLastInstallAfterAskingAndThenHasNothingLeft) {
   mac.in.str("y\n");
   ASSERT_EQ(mac.run({"restore", "--display", "m28u"}), kExitDone) << mac.stderrText();
   EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kRemoveHead)) << mac.stderrText();
-  EXPECT_TRUE(has(mac.stdoutText(), override::safety_texts::kRemovedDoneHead));
+  // The window's log, without its first line of nothing but the mark.
+  EXPECT_EQ(mac.stdoutText().rfind("已删除配置文件 " + file, 0), 0u) << mac.stdoutText();
   EXPECT_FALSE(fs::exists(file));
 
   EXPECT_EQ(mac.run({"restore", "--display", "m28u", "--yes"}), kExitRefused);
@@ -469,10 +477,13 @@ TEST(Commands, InEnglishNothingWrittenIsChinese) {
   EXPECT_EQ(mac.run({"--lang", "fr", "status"}), kExitUsage);
   EXPECT_EQ(mac.stderrText(), std::string("crispenctl：--lang 只能是 zh 或 en：fr") + kUsageTail);
   EXPECT_EQ(mac.run({"--lang"}), kExitUsage);
-  // Only before the command.
-  EXPECT_EQ(mac.run({"status", "--lang", "en"}), kExitUsage);
-  EXPECT_TRUE(testkit::containsCjk(mac.stderrText())) << mac.stderrText();
-  EXPECT_EQ(texts::currentLanguage(), texts::Language::zh);
+  // After the command too.
+  EXPECT_EQ(mac.run({"bogus-free", "--lang", "en"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(),
+            "crispenctl: Unknown command: bogus-free\nSee crispenctl --help for usage\n");
+  EXPECT_EQ(mac.run({"status", "--lang=en", "--json"}), kExitDone);
+  EXPECT_EQ(texts::currentLanguage(), texts::Language::en);
+  texts::setLanguage(texts::Language::zh);
 }
 
 }  // namespace

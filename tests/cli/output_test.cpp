@@ -3,8 +3,11 @@
 #include "cli/output.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "override/install_plan.h"
 
@@ -97,7 +100,29 @@ TEST(Output, StatusWithThePlan) {
   EXPECT_TRUE(json::parse(statusJson(f, plan)).at("architecture").is_null());
 }
 
+// Sets a POSIX time zone for the test's time (no zone database needed).
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~ZoneForTest() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(Output, BackupsAsTextAndJson) {
+  const ZoneForTest zone("CST-8");
   override::InstallRecord r;
   r.when = "2024-03-07T09:05:02";
   r.vendorId = 0x10ac;
@@ -128,7 +153,8 @@ TEST(Output, BackupsAsTextAndJson) {
   const json j = json::parse(backupsJson("/B/manifest.json", {r, second}));
   EXPECT_EQ(j.at("manifest"), "/B/manifest.json");
   ASSERT_EQ(j.at("records").size(), 2u);
-  EXPECT_EQ(j["records"][0], json({{"when", r.when},
+  // The record's local time, with the offset JSON readers need.
+  EXPECT_EQ(j["records"][0], json({{"when", "2024-03-07T09:05:02+08:00"},
                                    {"vendorId", 0x10ac},
                                    {"productId", 0x4073},
                                    {"ids", "10ac:4073"},
