@@ -97,6 +97,14 @@ const char* modesName(displays::ModesResult r) {
   return "";
 }
 
+// A file that is not there is neither well formed nor not.
+json wellFormedJson(const override::InstallStatus& st) {
+  if (st.state == override::FileState::none || st.state == override::FileState::missing) {
+    return nullptr;
+  }
+  return st.wellFormed;
+}
+
 json afterRestartJson(const override::InstallStatus& st) {
   json mode = nullptr;
   if (st.current) {
@@ -108,11 +116,12 @@ json afterRestartJson(const override::InstallStatus& st) {
   }
   return {{"path", st.path},
           {"state", override::fileStateName(st.state)},
-          {"wellFormed", st.wellFormed},
+          {"wellFormed", wellFormedJson(st)},
           {"reinstall", st.recordedFile.has_value()},
           {"mode", mode},
           {"hidpiInUse", st.hidpiInUse},
-          {"note", st.line}};
+          {"note", st.line},
+          {"noteState", noteState(st)}};
 }
 
 std::string afterRestartLine(const override::InstallStatus& st) {
@@ -179,11 +188,17 @@ std::string statusText(const SystemFacts& f, const override::InstallPlan& plan,
   out += f.appleSilicon ? say(kKindAppleSilicon) : kKindIntel;
   out += say(kStateClose);
   out += "\n";
+  // As the window's lights: SIP on, or the preference off, is a fault only
+  // where the install needs otherwise.
   out += say(kSipLabel);
-  out += f.sipDisabled ? say(status::kSipOff) : say(status::kSipOn);
+  out += f.sipDisabled            ? say(status::kSipOff)
+         : plan.sipMustBeDisabled ? say(status::kSipOn)
+                                  : say(status::kSipOnNotNeeded);
   out += "\n";
   out += say(kDrLabel);
-  out += f.displayResolutionEnabled ? say(status::kDrOn) : say(status::kDrOff);
+  out += f.displayResolutionEnabled       ? say(status::kDrOn)
+         : plan.displayResolutionRequired ? say(status::kDrOff)
+                                          : say(status::kDrOffNotNeeded);
   out += "\n";
   out += say(kFolderLabel) + plan.overridesFolder + "\n";
   out += say(kSipNeededLabel);
@@ -293,6 +308,30 @@ std::string selectionError(const std::string& selector,
   }
   for (const std::size_t i : shown) out += kListIndent + listLine(i, displays[i]);
   return out;
+}
+
+const char* noteState(const override::InstallStatus& st) {
+  using override::FileState;
+  switch (st.state) {
+    case FileState::unreadable:
+      return "unreadable";
+    case FileState::missing:
+      return "missing";
+    case FileState::changed:
+      return st.wellFormed ? "changed" : "damaged";
+    case FileState::matches:
+    case FileState::notRecorded:
+      if (!st.wellFormed) return "damaged";
+      break;
+    case FileState::none:
+      break;
+  }
+  if (st.hidpiInUse && st.current) return "hidpi-in-use";
+  if (st.state == FileState::none) {
+    return st.modes == displays::ModesResult::unavailable ? "modes-unavailable" : "none";
+  }
+  if (st.current) return "hidpi-not-in-use";
+  return st.modes == displays::ModesResult::notAsked ? "installed" : "mode-unknown";
 }
 
 std::string shownName(const std::string& name) {

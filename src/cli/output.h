@@ -52,11 +52,12 @@ std::string displaysText(const std::vector<DisplayEntry>& entries);
 //
 // "afterRestart": {"path" (the file the system reads for the display),
 // "state" (as "override"'s, and "missing": recorded, but gone),
-// "wellFormed" (it reads as a property list), "reinstall" (the recorded
-// file can be put back), "mode" ({"backing", "looksLike" (each {"width",
-// "height"}), "refreshHz" (or null), "main"}, or null when system_profiler
-// did not report it), "hidpiInUse", "note" (the window's line; "" for
-// none)}
+// "wellFormed" (it reads as a property list; null when there is no file),
+// "reinstall" (the recorded file can be put back), "mode" ({"backing",
+// "looksLike" (each {"width", "height"}), "refreshHz" (or null), "main"},
+// or null when system_profiler did not report it), "hidpiInUse", "note"
+// (the window's line; "" for none), "noteState" (what the note says, as
+// noteState() names it)}
 std::string displaysJson(const std::vector<DisplayEntry>& entries,
                          displays::ModesResult modes = displays::ModesResult::notAsked);
 
@@ -95,6 +96,12 @@ std::string dryRunText(const std::string& installedPath, const std::string& file
 std::string selectionError(const std::string& selector,
                            const std::vector<displays::Display>& displays,
                            const std::vector<std::size_t>& matches);
+
+// What the line after the restart says, for programs: "none",
+// "unreadable", "missing", "changed", "damaged", "hidpi-in-use",
+// "hidpi-not-in-use", "installed" (the modes were not asked),
+// "mode-unknown", "modes-unavailable". The same decision as the line's.
+const char* noteState(const override::InstallStatus& status);
 
 // A name as the text output shows it (a display's name comes from its own
 // EDID). The one place the core's escaping of control and bidirectional

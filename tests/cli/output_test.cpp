@@ -77,8 +77,9 @@ TEST(Output, StatusWithThePlan) {
             "主机名：Mac-Studio\n"
             "系统版本：15.1（24B83）\n"
             "架构：arm64（Apple 芯片）\n"
-            "SIP：未关闭\n"
-            "DisplayResolution：未开启\n"
+            // As the window's lights: neither needed on this Mac.
+            "SIP：已开启，无需关闭\n"
+            "DisplayResolution：未开启，本机无需开启\n"
             "配置文件目录：/Library/Displays/Contents/Resources/Overrides\n"
             "需要关闭 SIP：否\n"
             "需要开启 DisplayResolution：否\n"
@@ -204,7 +205,9 @@ TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
   EXPECT_EQ(a.at("state"), "missing");
   EXPECT_EQ(a.at("path"), "/S/DisplayVendorID-10ac/DisplayProductID-4073");
   EXPECT_EQ(a.at("reinstall"), true);
-  EXPECT_EQ(a.at("wellFormed"), false);
+  // No file: neither well formed nor not.
+  EXPECT_TRUE(a.at("wellFormed").is_null());
+  EXPECT_EQ(a.at("noteState"), "missing");
   EXPECT_TRUE(a.at("mode").is_null());
   EXPECT_EQ(a.at("hidpiInUse"), false);
   const json& b = j["displays"][1].at("afterRestart");
@@ -213,6 +216,7 @@ TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
                                 {"refreshHz", 120.0},
                                 {"main", true}}));
   EXPECT_EQ(b.at("hidpiInUse"), true);
+  EXPECT_EQ(b.at("noteState"), "hidpi-in-use");
   EXPECT_EQ(b.at("note"), "在用 HiDPI：看起来像 1512×982");
   EXPECT_NE(displaysText(entries).find("    重启后：在用 HiDPI：看起来像 1512×982\n"),
             std::string::npos);
