@@ -52,9 +52,13 @@ struct UseDetails {
   std::optional<ModeTrial::State> trial;
   std::optional<service::Remembered> remembered;
   std::string keptModesPath;
+  // Where a failure of the window server stopped: "switch" (the switch or
+  // the trial's start), "trial" (its keep or its revert).
+  std::optional<std::string> step;
 
   std::string text() const {
     json j;
+    if (step) j["step"] = *step;
     if (chosen && chosen->display) {
       j["display"] = {{"index", chosen->index + 1},
                       {"name", chosen->display->name},
@@ -203,6 +207,7 @@ int useCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& 
 
   if (inv.yes) {
     const service::Outcome o = modes.use(choice);
+    if (o.ending == service::Ending::failed) details.step = "switch";
     if (o.ending == service::Ending::done) {
       details.online->currentModeId = choice.mode.id;
       p.text() << o.headline << "\n";
@@ -219,12 +224,18 @@ int useCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& 
   service::Outcome failure;
   service::RunningTrial trial =
       modes.startTrial(choice, failure, std::chrono::seconds(inv.keepFor));
-  if (!trial.trial) return finish(p, "use", failure, details.text());
+  if (!trial.trial) {
+    if (failure.ending == service::Ending::failed) details.step = "switch";
+    return finish(p, "use", failure, details.text());
+  }
   askDuringTrial(s, p, *trial.trial);
   details.trial = trial.trial->state();
   const std::optional<service::Outcome> o = service::ModeSwitch::trialOutcome(trial);
   if (!o) return kExitFailed;  // the loop ends only once the trial has
-  if (o->ending == service::Ending::failed) return finish(p, "use", *o, details.text());
+  if (o->ending == service::Ending::failed) {
+    details.step = "trial";
+    return finish(p, "use", *o, details.text());
+  }
   if (o->ending == service::Ending::done) details.online->currentModeId = choice.mode.id;
   // Kept or gone back: the log line of the window, as the result.
   p.text() << o->headline << "\n";
