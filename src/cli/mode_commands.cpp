@@ -231,7 +231,9 @@ int useCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& 
   askDuringTrial(s, p, *trial.trial);
   details.trial = trial.trial->state();
   const std::optional<service::Outcome> o = service::ModeSwitch::trialOutcome(trial);
-  if (!o) return kExitFailed;  // the loop ends only once the trial has
+  // askDuringTrial() returns once the trial is over; a trial still running
+  // here would be a fault of this program, not an outcome to print.
+  if (!o) return kExitFailed;
   if (o->ending == service::Ending::failed) {
     details.step = "trial";
     return finish(p, "use", *o, details.text());
