@@ -470,6 +470,14 @@ TEST(Commands, InEnglishNothingWrittenIsChinese) {
       {{"restore", "--display", "1"}, kExitRefused},
       {{"restore", "--display", "1", "--yes"}, kExitDone},
       {{"restore", "--display", "1", "--yes"}, kExitRefused},
+      {{"modes", "--help"}, kExitDone},
+      {{"help", "use"}, kExitDone},
+      {{"keep", "--help"}, kExitDone},
+      {{"modes"}, kExitFailed},  // no window server
+      {{"use", "--display", "1", "--looks-like", "1920x1080", "--yes"}, kExitFailed},
+      {{"use", "--display", "1", "--mode-id", "x"}, kExitUsage},
+      {{"keep", "status"}, kExitDone},
+      {{"keep", "status", "--json"}, kExitDone},
   };
   for (const Host host : {Host::intelMojave, Host::appleSiliconSequoia}) {
     Mac mac(host);
