@@ -10,4 +10,17 @@ inline constexpr const char* kDrFailedBody = "打开 DisplayResolution 失败";
 // The window's button under that failure.
 inline constexpr const char* kDrRetryButton = "请重试";
 
+// The mode switch (service/mode_switch.h); the size ("1920×1080") or the
+// ID follows the last two.
+inline constexpr const char* kModeSwitchTitle = "切换显示模式";
+inline constexpr const char* kModeSwitchFailedTitle = "切换显示模式失败";
+inline constexpr const char* kNoWindowServer = "这台 Mac 的窗口服务器不可用，无法切换显示模式";
+inline constexpr const char* kWindowServerUnreadable = "读取不到显示器的显示模式";
+inline constexpr const char* kDisplayNotOnline = "这台显示器现在没有连接";
+inline constexpr const char* kNoModeOfSize = "这台显示器没有这个尺寸的模式：看起来像 ";
+inline constexpr const char* kNoModeWithId = "这台显示器没有这个 ID 的模式：";
+inline constexpr const char* kModeNoLongerOffered = "这台显示器已不再提供这个模式";
+// Before the window server's own words.
+inline constexpr const char* kWindowServerSaid = "窗口服务器：";
+
 }  // namespace crispen::service
