@@ -10,6 +10,7 @@
 #include "displays/mode_choice.h"
 #include "displays/mode_switch_texts.h"
 #include "displays/picker.h"
+#include "exec/text.h"
 #include "status/probe.h"
 #include "texts/say.h"
 
@@ -334,11 +335,7 @@ const char* noteState(const override::InstallStatus& st) {
   return st.modes == displays::ModesResult::notAsked ? "installed" : "mode-unknown";
 }
 
-std::string shownName(const std::string& name) {
-  // The core's escaping of control and bidirectional characters belongs
-  // here once it exists (exec/text.h).
-  return name;
-}
+std::string shownName(const std::string& name) { return exec::printableText(name); }
 
 std::string modesText(const std::vector<ModesEntry>& entries) {
   if (entries.empty()) return say(kNoDisplays);

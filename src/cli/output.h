@@ -104,8 +104,9 @@ std::string selectionError(const std::string& selector,
 const char* noteState(const override::InstallStatus& status);
 
 // A name as the text output shows it (a display's name comes from its own
-// EDID). The one place the core's escaping of control and bidirectional
-// characters is to be called from; until then the name as it is.
+// EDID): control and bidirectional characters escaped (exec::printableText),
+// so that a name cannot move the cursor, colour the terminal or turn the
+// line around. JSON carries names as they are, escaped by JSON itself.
 std::string shownName(const std::string& name);
 
 // One display of `crispenctl modes`: its place in the list (from 0), and

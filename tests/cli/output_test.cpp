@@ -38,7 +38,7 @@ TEST(Output, DisplaysAsTextAndJson) {
             "1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
             "    Intel  外接\n"
             "    配置文件：/S/DisplayVendorID-10ac/DisplayProductID-4073（安装后已被修改）\n"
-            "2  Color\xff LCD — 610:a050（内建）\n"
+            "2  Color\xef\xbf\xbd LCD — 610:a050（内建）\n"
             "    Apple 芯片  内建  原生分辨率未知\n"
             "    配置文件：/L/DisplayVendorID-610/DisplayProductID-a050（未安装）\n");
   EXPECT_EQ(displaysText({}), "（没有显示器）\n");
@@ -63,6 +63,20 @@ TEST(Output, DisplaysAsTextAndJson) {
   EXPECT_EQ(panel.at("override").at("state"), "none");
   EXPECT_EQ(json::parse(displaysJson({})),
             json({{"currentModes", "not-asked"}, {"displays", json::array()}}));
+}
+
+TEST(Output, ANameCannotSteerTheTerminal) {
+  // A display names itself: its EDID (or a hand-edited record) may hold an
+  // escape sequence, a NUL or a right-to-left override.
+  std::vector<DisplayEntry> entries = twoDisplays();
+  entries[0].display.name = std::string("Evil\x1b[2J\0\xe2\x80\xaeName", 16);
+  const std::string text = displaysText(entries);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(1, '\0')), std::string::npos) << text;
+  EXPECT_EQ(text.find("\xe2\x80\xae"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("1  Evil\\u001b[2J\\u0000\\u202eName — 10ac:4073", 0), 0u) << text;
+  // JSON carries the name itself, escaped as JSON escapes it.
+  EXPECT_EQ(json::parse(displaysJson(entries))["displays"][0].at("name"), entries[0].display.name);
 }
 
 TEST(Output, StatusWithThePlan) {
@@ -175,11 +189,11 @@ TEST(Output, SelectionErrorsListWhatTheSelectorCouldMean) {
   EXPECT_EQ(selectionError("odyssey", list, {}),
             "没有与“odyssey”匹配的显示器。现有的显示器：\n"
             "  1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
-            "  2  Color\xff LCD — 610:a050（内建）\n");
+            "  2  Color\xef\xbf\xbd LCD — 610:a050（内建）\n");
   EXPECT_EQ(selectionError("l", list, {0, 1}),
             "“l”匹配多台显示器，请用序号选择：\n"
             "  1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
-            "  2  Color\xff LCD — 610:a050（内建）\n");
+            "  2  Color\xef\xbf\xbd LCD — 610:a050（内建）\n");
 }
 
 TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
