@@ -11,9 +11,9 @@
 #include "app/main_window.h"
 #include "app/seams.h"
 #include "app/view_controller.h"
-#include "exec/script_runner.h"
 #include "displays/window_server.h"
 #include "exec/clock.h"
+#include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "service/service.h"
 

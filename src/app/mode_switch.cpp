@@ -14,13 +14,18 @@ namespace {
 // The line after the restart where the window server tells what is true:
 // the override was read and its HiDPI modes are offered, the picker below
 // switches to one.
-constexpr const char* kModesReady =
-    "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。";
+constexpr const char* kModesReady = "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。";
 // Installed in this run: the system reads the file at the next start.
 constexpr const char* kRestartFirst =
     "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。";
 
 bool idle(const service::RunningTrial& t) { return !t.trial || !t.trial->running(); }
+
+// A line of its own at the end of the log, whatever it ends with now.
+void appendLine(TextField& log, const std::string& line) {
+  const std::string shown = log.stringValue();
+  log.appendString((shown.empty() || shown.back() == '\n' ? "" : "\n") + line + "\n");
+}
 
 }  // namespace
 
@@ -144,14 +149,14 @@ void ViewController::trialEnded() {
     messageBox(o->headline, o->body, say(crispen::texts::kOkButton));
     return;
   }
-  appendLog(o->headline + "\n");
-  if (!problem.empty()) appendLog(problem + "\n");
+  appendLine(osInfo, o->headline);
+  if (!problem.empty()) appendLine(osInfo, problem);
 }
 
 void ViewController::keepModeToggled(bool on) {
   if (on || !keepSwitch_) return;
   const std::string problem = keepSwitch_->off();
-  if (!problem.empty()) appendLog(problem + "\n");
+  if (!problem.empty()) appendLine(osInfo, problem);
 }
 
 std::string ViewController::restartLine(const override::InstallStatus& status) const {

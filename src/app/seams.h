@@ -36,8 +36,7 @@ class Alerts {
   // (object name kOpenAlertName, buttons named by their titles), so that a
   // driver or a test presses its real buttons.
   virtual std::unique_ptr<OpenAlert> open(const std::string& text, const std::string& messageText,
-                                          const std::string& okText,
-                                          const std::string& cancelText,
+                                          const std::string& okText, const std::string& cancelText,
                                           std::function<void(bool)> answered);
 };
 

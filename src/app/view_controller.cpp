@@ -53,6 +53,7 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.reinstallBtn, &ViewController::reinstallAct);
   wire(ui.useModeBtn, &ViewController::useModeAct);
   connect(ui.keepModeBox, &QAbstractButton::toggled, this, &ViewController::keepModeToggled);
+  trialTimer_.setObjectName(QStringLiteral("trialTimer"));
   trialTimer_.setSingleShot(true);
   connect(&trialTimer_, &QTimer::timeout, this, &ViewController::trialTick);
   connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);

@@ -85,7 +85,7 @@ class MainWindow;
   X(Button, restoreBtn)           \
   X(Button, recoveryBtn)          \
   X(TextField, restartNote)       \
-  X(Button, reinstallBtn)          \
+  X(Button, reinstallBtn)         \
   X(PopUpButton, modePicker)      \
   X(Button, useModeBtn)           \
   X(CheckBox, keepModeBox)        \
@@ -329,7 +329,7 @@ class ViewController : public QObject, private override::EngineObserver {
   service::DisplayModes offered_;
   service::RunningTrial trial_;
   std::unique_ptr<OpenAlert> trialAlert_;
-  QTimer trialTimer_;
+  QTimer trialTimer_{this};
   // An install or reinstall of this run ended done: the system reads the
   // file at the next start.
   bool installedThisRun_ = false;

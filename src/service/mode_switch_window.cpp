@@ -36,8 +36,8 @@ KeepSwitch::KeepSwitch(exec::Shell& shell, exec::Disk& disk, keep::KeepPaths pat
     : shell_(shell), disk_(disk), paths_(std::move(paths)), crispenctl_(std::move(crispenctl)) {}
 
 keep::LaunchAgent KeepSwitch::agent() {
-  return keep::LaunchAgent(shell_, disk_,
-                           keep::AgentSetup{paths_, static_cast<unsigned>(::getuid()), crispenctl_});
+  return keep::LaunchAgent(
+      shell_, disk_, keep::AgentSetup{paths_, static_cast<unsigned>(::getuid()), crispenctl_});
 }
 
 std::string KeepSwitch::keep(const displays::OnlineDisplay& display,

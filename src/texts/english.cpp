@@ -553,7 +553,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"这台显示器已不再提供这个模式", "This display no longer offers that mode"},
       {"窗口服务器：", "The window server said: "},
       // The window's mode switch and the line after the restart.
-      {"显示模式", nullptr},
       {"使用此模式", "Use This Mode"},
       {"HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
        "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."},
