@@ -74,7 +74,6 @@ void ViewController::showModeSwitch() {
   modePicker.setEnabled(available && idle(trial_));
   useModeBtn.setEnabled(available && idle(trial_));
   keepModeBox.setEnabled(idle(trial_));
-  keepModeLine.fitWindowToText();
   if (keepShown && !keepBoxRead_) {
     // The box shows what runs: the login agent as an earlier keep left it.
     keepBoxRead_ = true;

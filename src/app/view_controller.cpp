@@ -63,7 +63,6 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
     displayNote.fitWindowToText();
     modeHint.fitWindowToText();
     restartNote.fitWindowToText();
-    keepModeLine.fitWindowToText();
   });
   // The hints follow what is being typed, not only what is listed.
   connect(ui.xx, &QLineEdit::textChanged, this, &ViewController::showModes);

@@ -18,6 +18,7 @@
 //                 close its window
 //   wait:MS       let the window run for MS milliseconds
 //   shot:PATH     save a picture of the window as PNG
+//   shot-alert:PATH  save a picture of the alert that is up as PNG
 //   state         report the window and the application state
 // --walkthrough  switches DisplayResolution on, adds 1920x1080 and 2560x1440,
 //                presses the HiDPI button and prints what a user would see.
@@ -332,6 +333,15 @@ struct Driver {
       timer.start();
       const int ms = std::atoi(st.c_str() + 5);
       while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      return true;
+    }
+    if (st.rfind("shot-alert:", 0) == 0) {
+      const std::string path = st.substr(11);
+      QMessageBox* box = openAlert();
+      if (!box) return fail("no alert is up for " + st);
+      QApplication::processEvents();
+      if (!box->grab().save(q(path), "PNG")) return fail("cannot save " + path);
+      if (json) emitJson({{"event", "shot"}, {"path", q(path)}});
       return true;
     }
     if (st.rfind("shot:", 0) == 0) {
