@@ -8,7 +8,6 @@
 #include "displays/picker.h"
 #include "override/install_plan.h"
 #include "override/override_texts.h"
-#include "override/safety_texts.h"
 #include "resolutions/mode_checks.h"
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
@@ -77,7 +76,7 @@ void ViewController::showDisplays() {
   std::string note = displays::sharedOverrideNote(displays_);
   // Without a display there is nothing to install for: the button waits
   // for one, and the note says why.
-  if (displays_.empty()) note = say(override::safety_texts::kDisplayListUnreadableBody);
+  if (displays_.empty()) note = installChoice().noDisplayBody;
   openHidpiBtn.setEnabled(!displays_.empty());
   displayNote.setStringValue(note);
   displayNote.setHidden(note.empty());
