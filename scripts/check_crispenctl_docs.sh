@@ -29,7 +29,7 @@ while IFS= read -r line; do
       grep -q "^\.B $name\$" <<<"$man_text" || fail "command $name is not in the manual page"
       grep -q "'$name:" "$zsh_file" || fail "command $name is not in the zsh completion"
       grep -q "compgen -W '[^']*\\b$name\\b" "$bash_file" || fail "command $name is not in the bash completion"
-      "$crispenctl" --lang en --help | grep -q "^  $name " || fail "command $name is not in crispenctl --help"
+      "$crispenctl" --lang en --help | grep -qE "^  $name( |$)" || fail "command $name is not in crispenctl --help"
       ;;
     option)
       command=${rest%% | *}

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "cli/cli_texts.h"
@@ -13,48 +14,98 @@ struct CommandEntry {
   Command command;
   const char* name;
 };
-constexpr std::array<CommandEntry, 7> kCommands{
+constexpr std::array<CommandEntry, 10> kCommands{
     {{Command::displays, "displays"},
      {Command::status, "status"},
      {Command::install, "install"},
      {Command::restore, "restore"},
      {Command::reinstall, "reinstall"},
      {Command::backups, "backups"},
-     {Command::enableDisplayResolution, "enable-display-resolution"}}};
+     {Command::enableDisplayResolution, "enable-display-resolution"},
+     {Command::modes, "modes"},
+     {Command::use, "use"},
+     {Command::keep, "keep"}}};
 
-enum class Option { json, display, mode, looksLike, dryRun, yes, force, verbose };
+enum class Option {
+  json,
+  quiet,
+  display,
+  mode,
+  looksLike,
+  modeId,
+  keepFor,
+  agent,
+  dryRun,
+  yes,
+  force,
+  verbose
+};
 
 struct OptionEntry {
   Option option;
   const char* name;
   bool takesValue;
 };
-constexpr std::array<OptionEntry, 8> kOptions{{{Option::json, "--json", false},
-                                               {Option::display, "--display", true},
-                                               {Option::mode, "--mode", true},
-                                               {Option::looksLike, "--looks-like", true},
-                                               {Option::dryRun, "--dry-run", false},
-                                               {Option::yes, "--yes", false},
-                                               {Option::force, "--force", false},
-                                               {Option::verbose, "--verbose", false}}};
+constexpr std::array<OptionEntry, 12> kOptions{{{Option::json, "--json", false},
+                                                {Option::quiet, "--quiet", false},
+                                                {Option::display, "--display", true},
+                                                {Option::mode, "--mode", true},
+                                                {Option::looksLike, "--looks-like", true},
+                                                {Option::modeId, "--mode-id", true},
+                                                {Option::keepFor, "--keep-for", true},
+                                                {Option::agent, "--agent", false},
+                                                {Option::dryRun, "--dry-run", false},
+                                                {Option::yes, "--yes", false},
+                                                {Option::force, "--force", false},
+                                                {Option::verbose, "--verbose", false}}};
 
 bool allowed(Command c, Option o) {
   switch (o) {
     case Option::json:
-      return c == Command::displays || c == Command::status || c == Command::backups;
+    case Option::quiet:
+      return true;
     case Option::display:
-      return c == Command::install || c == Command::restore || c == Command::reinstall;
+      return c == Command::install || c == Command::restore || c == Command::reinstall ||
+             c == Command::modes || c == Command::use;
     case Option::yes:
+      return c == Command::install || c == Command::restore || c == Command::reinstall ||
+             c == Command::enableDisplayResolution || c == Command::use;
     case Option::verbose:
       return c == Command::install || c == Command::restore || c == Command::reinstall ||
-             c == Command::enableDisplayResolution;
-    case Option::mode:
+             c == Command::enableDisplayResolution || c == Command::use || c == Command::keep;
     case Option::looksLike:
+      return c == Command::install || c == Command::use;
+    case Option::modeId:
+    case Option::keepFor:
+      return c == Command::use;
+    case Option::agent:
+      return c == Command::keep;
+    case Option::mode:
     case Option::dryRun:
     case Option::force:
       return c == Command::install;
   }
   return false;
+}
+
+// Decimal digits only, within `max`.
+std::optional<std::uint64_t> decimal(const std::string& text, std::uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (max - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  return v;
+}
+
+KeepAction keepActionNamed(const std::string& word) {
+  if (word == "on") return KeepAction::on;
+  if (word == "off") return KeepAction::off;
+  if (word == "status") return KeepAction::status;
+  return KeepAction::none;
 }
 
 bool isHelp(std::string_view a) { return a == "--help" || a == "-h"; }
@@ -70,21 +121,31 @@ const char* commandName(Command command) {
   return "";
 }
 
+Command commandNamed(const std::string& name) {
+  for (const CommandEntry& e : kCommands) {
+    if (name == e.name) return e.command;
+  }
+  return Command::none;
+}
+
 LanguageOption takeLanguage(const std::vector<std::string>& arguments) {
   LanguageOption o;
-  if (arguments.empty()) return o;
-  const std::string& first = arguments.front();
-  std::size_t after = 1;
+  std::size_t at = 0;
+  std::size_t after = 0;
   std::optional<std::string> value;
-  if (first == "--lang") {
-    if (arguments.size() < 2) {
-      o.error = say(kMissingValue) + first;
-      return o;
+  for (; at < arguments.size() && !value; ++at) {
+    const std::string& a = arguments[at];
+    if (a == "--lang") {
+      if (at + 1 >= arguments.size()) {
+        o.error = say(kMissingValue) + a;
+        return o;
+      }
+      value = arguments[at + 1];
+      after = at + 2;
+    } else if (a.rfind("--lang=", 0) == 0) {
+      value = a.substr(7);
+      after = at + 1;
     }
-    value = arguments[1];
-    after = 2;
-  } else if (first.rfind("--lang=", 0) == 0) {
-    value = first.substr(7);
   }
   if (!value) {
     o.rest = arguments;
@@ -95,7 +156,10 @@ LanguageOption takeLanguage(const std::vector<std::string>& arguments) {
     o.error = say(kUnknownLanguage) + *value;
     return o;
   }
-  o.rest.assign(arguments.begin() + static_cast<std::ptrdiff_t>(after), arguments.end());
+  const std::size_t from = at - 1;
+  o.rest.assign(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(from));
+  o.rest.insert(o.rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(after),
+                arguments.end());
   return o;
 }
 
@@ -112,9 +176,17 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     inv.version = true;
     return {inv, {}};
   }
-  for (const CommandEntry& e : kCommands) {
-    if (first == e.name) inv.command = e.command;
+  // `help [COMMAND]`: what --help says.
+  if (first == "help") {
+    inv.help = true;
+    if (arguments.size() > 2) return failure(say(kExtraArgument) + arguments[2]);
+    if (arguments.size() == 2) {
+      inv.command = commandNamed(arguments[1]);
+      if (inv.command == Command::none) return failure(say(kUnknownCommand) + arguments[1]);
+    }
+    return {inv, {}};
   }
+  inv.command = commandNamed(first);
   if (inv.command == Command::none) {
     return failure((first.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kUnknownCommand)) + first);
   }
@@ -134,6 +206,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     const OptionEntry* entry = nullptr;
     for (const OptionEntry& e : kOptions) {
       if (name == e.name) entry = &e;
+    }
+    if (entry == nullptr && inv.command == Command::keep && inv.keep == KeepAction::none &&
+        keepActionNamed(arg) != KeepAction::none) {
+      inv.keep = keepActionNamed(arg);
+      continue;
     }
     if (entry == nullptr) {
       return failure((arg.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kExtraArgument)) + arg);
@@ -165,7 +242,33 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         inv.modes.push_back({false, value});
         break;
       case Option::looksLike:
-        inv.modes.push_back({true, value});
+        if (inv.command == Command::use) {
+          if (inv.looksLike || inv.modeId) return failure(say(kOneModeOnly));
+          const service::ModeListResult size = service::modeList({{true, value}});
+          if (!size.list)
+            return failure("--looks-like " + value + say(kArgumentSeparator) + size.body);
+          inv.looksLike = size.list->looksLike.front();
+        } else {
+          inv.modes.push_back({true, value});
+        }
+        break;
+      case Option::modeId:
+        if (inv.looksLike || inv.modeId) return failure(say(kOneModeOnly));
+        inv.modeId = decimal(value, UINT64_MAX);
+        if (!inv.modeId) return failure(say(kBadModeId) + value);
+        break;
+      case Option::keepFor: {
+        const std::optional<std::uint64_t> seconds = decimal(value, kMaxKeepFor);
+        if (!seconds || *seconds == 0) return failure(say(kBadKeepFor) + value);
+        inv.keepFor = static_cast<int>(*seconds);
+        break;
+      }
+      case Option::agent:
+        if (inv.keep != KeepAction::none) return failure(say(kKeepOneAction));
+        inv.keep = KeepAction::agent;
+        break;
+      case Option::quiet:
+        inv.quiet = true;
         break;
       case Option::dryRun:
         inv.dryRun = true;
@@ -182,9 +285,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     }
   }
   const bool needsDisplay = inv.command == Command::install || inv.command == Command::restore ||
-                            inv.command == Command::reinstall;
+                            inv.command == Command::reinstall || inv.command == Command::use;
   if (needsDisplay && !displayGiven) return failure(say(kNoDisplayOption));
   if (inv.command == Command::install && inv.modes.empty()) return failure(say(kNoModeOption));
+  if (inv.command == Command::use && !inv.looksLike && !inv.modeId) {
+    return failure(say(kNoUseModeOption));
+  }
+  if (inv.command == Command::keep && inv.keep == KeepAction::none) {
+    return failure(say(kNoKeepAction));
+  }
   return {inv, {}};
 }
 

@@ -12,6 +12,7 @@ inline constexpr const char* kProgramName = "crispenctl";
 // Help: the program's, then each command's.
 inline constexpr const char* kHelp =
     "用法：crispenctl [--lang zh|en] <命令> [选项]\n"
+    "      crispenctl help [<命令>]\n"
     "\n"
     "命令：\n"
     "  displays   列出所有显示器及其当前安装的配置文件\n"
@@ -22,11 +23,16 @@ inline constexpr const char* kHelp =
     "  backups    列出安装记录\n"
     "  enable-display-resolution\n"
     "             以管理员权限打开 DisplayResolution（安装因它未开启而被拒绝时）\n"
+    "  modes      列出每台显示器的显示模式（HiDPI 和当前模式有标记）\n"
+    "  use        切换一台显示器的显示模式，不保留就恢复\n"
+    "  keep       唤醒或重新连接后自动恢复保留的显示模式（on、off、status）\n"
     "\n"
     "选项：\n"
     "  --help     显示帮助（放在命令后显示该命令的帮助）\n"
     "  --version  显示版本\n"
-    "  --lang     zh 或 en：输出的语言（放在命令前）\n"
+    "  --lang     zh 或 en：输出的语言（放在命令前或命令后）\n"
+    "  --json     以 JSON 输出（每个命令都可用，结果也是）\n"
+    "  --quiet    除错误外什么都不输出\n"
     "\n"
     "退出状态：0 完成，1 失败，2 用法错误，3 已取消，4 已拒绝（未做任何改动）\n";
 inline constexpr const char* kDisplaysHelp =
@@ -45,8 +51,8 @@ inline constexpr const char* kStatusHelp =
     "\n"
     "  --json     以 JSON 输出\n";
 inline constexpr const char* kInstallHelp =
-    "用法：crispenctl install --display <显示器> --mode <宽x高> [--mode <宽x高>]…\n"
-    "                         [--looks-like <宽x高>]… [--dry-run] [--yes] [--force] [--verbose]\n"
+    "用法：crispenctl install --display <显示器> (--mode <宽x高> | --looks-like <宽x高>)…\n"
+    "                         [--dry-run] [--yes] [--force] [--verbose]\n"
     "\n"
     "为选中的显示器写入配置文件，并以管理员权限安装，重启后生效。\n"
     "\n"
@@ -83,6 +89,40 @@ inline constexpr const char* kEnableDisplayResolutionHelp =
     "\n"
     "  --yes                  不再询问，直接打开\n"
     "  --verbose              在标准错误上输出诊断信息\n";
+inline constexpr const char* kModesHelp =
+    "用法：crispenctl modes [--display <显示器>] [--json]\n"
+    "\n"
+    "列出每台显示器的显示模式：看起来像的尺寸、实际像素、刷新率和模式 ID，\n"
+    "HiDPI 模式在前，当前模式有标记。\n"
+    "\n"
+    "  --display <显示器>     只列出这台显示器：序号、厂商ID:产品ID（十六进制）或名称的一部分\n"
+    "  --json                 以 JSON 输出\n";
+inline constexpr const char* kUseHelp =
+    "用法：crispenctl use --display <显示器> (--looks-like <宽x高> | --mode-id <ID>)\n"
+    "                     [--yes] [--keep-for <秒>] [--verbose]\n"
+    "\n"
+    "把选中的显示器切换到这个模式，然后询问“保留此显示模式？”：回答 y 保留，\n"
+    "其他回答、关闭输入或到时没有回答都恢复为原来的模式。同一尺寸既有 HiDPI\n"
+    "又有普通模式时用 HiDPI 模式。开启了 keep 时，保留的模式会被记住。\n"
+    "\n"
+    "  --display <显示器>     序号、厂商ID:产品ID（十六进制）或名称的一部分\n"
+    "  --looks-like <宽x高>   看起来像这个尺寸的模式，例如 1920x1080\n"
+    "  --mode-id <ID>         modes 列出的模式 ID\n"
+    "  --yes                  不再询问，直接永久切换\n"
+    "  --keep-for <秒>        等待回答的秒数（默认 15），到时恢复\n"
+    "  --verbose              在标准错误上输出诊断信息\n";
+inline constexpr const char* kKeepHelp =
+    "用法：crispenctl keep (on | off | status) [--json] [--verbose]\n"
+    "      crispenctl keep --agent\n"
+    "\n"
+    "on 为本用户登记一个登录时启动的代理：显示器唤醒或重新连接后回到别的模式时，\n"
+    "它把保留的模式（用 use 或窗口保留的）恢复回来；连接期间手动换的模式不会被改回。\n"
+    "off 停止代理并删除它的属性列表；status 显示代理的状态。不需要管理员权限。\n"
+    "\n"
+    "  --agent                作为代理运行（由 launchd 启动），日志写入 "
+    "~/Library/Logs/Crispen/keep.log\n"
+    "  --json                 以 JSON 输出\n"
+    "  --verbose              在标准错误上输出诊断信息\n";
 inline constexpr const char* kEnableDisplayResolutionQuestion =
     "将以管理员权限打开 DisplayResolutionEnabled";
 inline constexpr const char* kDisplayResolutionEnabled = "DisplayResolution 已开启";
@@ -106,6 +146,12 @@ inline constexpr const char* kUnknownLanguage = "--lang 只能是 zh 或 en：";
 inline constexpr const char* kRepeatedDisplay = "--display 只能给出一次";
 inline constexpr const char* kNoDisplayOption = "请用 --display 选择显示器";
 inline constexpr const char* kNoModeOption = "请用 --mode 或 --looks-like 添加至少一个分辨率";
+inline constexpr const char* kNoUseModeOption = "请用 --looks-like 或 --mode-id 选择一个模式";
+inline constexpr const char* kOneModeOnly = "--looks-like 和 --mode-id 只能给出一个，且只能一次";
+inline constexpr const char* kBadModeId = "--mode-id 应为十进制数字：";
+inline constexpr const char* kBadKeepFor = "--keep-for 应为 1 到 3600 之间的秒数：";
+inline constexpr const char* kNoKeepAction = "请给出 on、off、status 或 --agent";
+inline constexpr const char* kKeepOneAction = "on、off、status 和 --agent 只能给出一个";
 
 // Between an argument and what is wrong with it.
 inline constexpr const char* kArgumentSeparator = "：";
@@ -144,6 +190,8 @@ inline constexpr const char* kDryRunPlaceholderHead = "（其中 ";
 inline constexpr const char* kDryRunPlaceholderTail = " 代表安装时新建的私有文件夹）";
 inline constexpr const char* kDryRunNothingChanged = "（演习：未做任何改动）";
 inline constexpr const char* kLogLineEnd = "\n";
+// The mark the window's log opens each step with (U+270C U+FE0F).
+inline constexpr const char* kLogMark = "✌️";
 
 // Result lines on standard output.
 inline constexpr const char* kInstalledAt = "已安装：";
@@ -197,5 +245,30 @@ inline constexpr const char* kRecordPending = "（等待确认）";
 inline constexpr const char* kManifestDamagedHead = "安装记录文件 ";
 inline constexpr const char* kManifestDamagedTail =
     " 已损坏，无法读取。该文件会保持原样，请手动检查";
+
+// modes: what the window server lists.
+inline constexpr const char* kNotListedByWindowServer = "（窗口服务器没有列出这台显示器）";
+inline constexpr const char* kNoModesListed = "（没有列出任何模式）";
+inline constexpr const char* kPixelsTail = " 像素";
+inline constexpr const char* kNativeMark = "原生";
+
+// use: the question on the terminal, after the switch and the countdown
+// ("15 秒后恢复为原来的模式"); the window's title is the question.
+inline constexpr const char* kUsePrompt = "[y/N] ";
+inline constexpr const char* kUseNotATerminal =
+    "标准输入不是终端，无法询问是否保留此显示模式；确认无误后请加上 --yes 直接切换，未切换任何模式";
+// With keep on, after the mode was kept.
+inline constexpr const char* kKeptRemembered = "已记住此模式：唤醒或重新连接后自动恢复";
+
+// keep: no home folder, so nowhere for keep.json, the log or the agent.
+inline constexpr const char* kNoHome = "找不到用户的主目录，无法保持显示模式";
+// crispenctl's own path, which the login agent names, is not known.
+inline constexpr const char* kNoExecutablePath = "无法确定 crispenctl 自身的路径，未做任何改动";
+
+// When the administrator prompt could not be shown at all (no screen to
+// show it on): nobody cancelled anything. AppleScript's error number for it.
+inline constexpr const char* kNoUserInteraction = "(-1713)";
+inline constexpr const char* kPromptNotShown =
+    "无法显示管理员密码对话框（没有可用的屏幕），未做任何改动";
 
 }  // namespace crispen::cli

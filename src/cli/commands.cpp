@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "cli/arguments.h"
 #include "cli/cli_texts.h"
+#include "cli/mode_commands.h"
 #include "cli/output.h"
+#include "cli/presenter.h"
 #include "cli/selection.h"
 #include "displays/mode_reading.h"
 #include "displays/picker.h"
@@ -27,15 +30,27 @@ namespace {
 
 namespace safety = override::safety_texts;
 
-// The engine's log on the output stream as it comes; its diagnostics on
-// the error stream when asked for.
+// The engine's log on the output stream as it comes (none with --json or
+// --quiet); its diagnostics on the error stream when asked for.
 class StreamObserver final : public override::EngineObserver {
  public:
   StreamObserver(std::ostream& out, std::ostream& err, bool verbose)
       : out_(out), err_(err), verbose_(verbose) {}
+  // The window's log opens each step with the last one's "✌️" mark; on a
+  // terminal a first line of nothing but that mark is noise.
+  void dropLeadingMark() { dropMark_ = true; }
   void begin() override {}
-  void log(const std::string& text) override {
+  void log(const std::string& given) override {
+    std::string text = given;
+    if (dropMark_ && !started_) {
+      const std::size_t end = text.find('\n');
+      if (end != std::string::npos && text.find_first_not_of(" ", 0) == text.find(kLogMark) &&
+          text.find_first_not_of(" ", text.find(kLogMark) + std::string(kLogMark).size()) == end) {
+        text.erase(0, end + 1);
+      }
+    }
     if (text.empty()) return;
+    started_ = true;
     out_ << text << std::flush;
     endsInLineFeed_ = text.back() == '\n';
   }
@@ -54,26 +69,24 @@ class StreamObserver final : public override::EngineObserver {
   std::ostream& err_;
   bool verbose_;
   bool endsInLineFeed_ = true;
+  bool dropMark_ = false;
+  bool started_ = false;
 };
 
-// An alert of the window as one line: its headline, then its body.
-int report(std::ostream& err, const std::string& title, const std::string& body, int status) {
-  err << title << say(kArgumentSeparator) << body << "\n";
-  return status;
-}
-int report(std::ostream& err, const service::Outcome& o) {
-  return report(err, o.headline, o.body, o.exitStatus);
-}
-
-int usage(std::ostream& err, const std::string& error) {
-  err << kProgramName << say(kArgumentSeparator) << error << say(kUsageTail);
-  return kExitUsage;
-}
-
-void settle(service::Service& service, std::ostream& err) {
+void settle(service::Service& service, Presenter& p) {
   if (!service.settle())
-    err << say(kSettleFailedHead) << service.backups().manifestPath() << say(kSettleFailedTail);
+    p.notes() << say(kSettleFailedHead) << service.backups().manifestPath()
+              << say(kSettleFailedTail);
 }
+
+}  // namespace
+
+bool isYes(const std::string& answer) {
+  const std::string a = exec::trimmed(answer);
+  return a == "y" || a == "Y" || a == "yes" || a == "Yes" || a == "YES";
+}
+
+namespace {
 
 // Asks `question` on the terminal; true for a yes. Without a terminal
 // nothing is asked and the caller refuses.
@@ -84,38 +97,35 @@ bool confirmed(Seams& s, const std::string& question) {
     s.err << "\n";
     return false;
   }
-  answer = exec::trimmed(answer);
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+  return isYes(answer);
 }
 
-// Unless --yes: asks on the terminal; the exit status when the run must not
-// go on (no terminal: refused under `title`; a no: cancelled).
-std::optional<int> askFirst(const Invocation& inv, Seams& s, const std::string& title,
-                            const std::string& question) {
+// Unless --yes: asks on the terminal; the outcome when the run must not go
+// on (no terminal: refused under `title`; a no: cancelled).
+std::optional<service::Outcome> askFirst(const Invocation& inv, Seams& s, const std::string& title,
+                                         const std::string& question) {
   if (inv.yes) return std::nullopt;
-  if (!s.inputIsTerminal) return report(s.err, title, say(kNotATerminal), kExitRefused);
+  if (!s.inputIsTerminal) {
+    return made(service::Ending::refused, kExitRefused, say(kNotATerminal), title);
+  }
   if (!confirmed(s, question)) {
-    s.err << say(kConfirmDeclined) << "\n";
-    return kExitCancelled;
+    return made(service::Ending::cancelled, kExitCancelled, say(kConfirmDeclined));
   }
   return std::nullopt;
 }
 
-// The display the selector names, or the exit status of a selector that
-// names none or several (none at all in the list is left to the service,
-// which refuses it in the window's words).
-struct Chosen {
-  std::optional<displays::Display> display;
-  std::optional<int> status;
-};
+}  // namespace
 
-Chosen choose(Seams& s, const std::vector<displays::Display>& list, const std::string& selector) {
-  if (list.empty()) return {};
+Chosen chooseDisplay(Presenter& p, Seams& s, const char* command,
+                     const std::vector<displays::Display>& list, const std::string& selector) {
   const std::vector<std::size_t> matches = matchingDisplays(list, selector);
-  if (matches.size() == 1) return {list[matches.front()], std::nullopt};
-  s.err << kProgramName << say(kArgumentSeparator) << selectionError(selector, list, matches);
-  return {std::nullopt, kExitUsage};
+  if (matches.size() == 1) return {list[matches.front()], matches.front(), std::nullopt};
+  std::string error = selectionError(selector, list, matches);
+  if (!error.empty() && error.back() == '\n') error.pop_back();
+  return {std::nullopt, 0, usage(p, s.err, command, error)};
 }
+
+namespace {
 
 // The choice for the chosen display with the snapshot's facts.
 service::InstallChoice choiceFor(const service::Snapshot& snap, const Chosen& chosen) {
@@ -128,10 +138,10 @@ service::InstallChoice choiceFor(const service::Snapshot& snap, const Chosen& ch
   return c;
 }
 
-std::vector<DisplayEntry> displayEntries(Seams& s, const service::Snapshot& snap) {
+std::vector<DisplayEntry> displayEntries(Presenter& p, const service::Snapshot& snap) {
   if (snap.manifest.damaged) {
-    s.err << say(kManifestDamagedWarningHead) << snap.manifestPath
-          << say(kManifestDamagedWarningTail);
+    p.notes() << say(kManifestDamagedWarningHead) << snap.manifestPath
+              << say(kManifestDamagedWarningTail);
   }
   std::vector<DisplayEntry> entries;
   entries.reserve(snap.views.size());
@@ -141,41 +151,44 @@ std::vector<DisplayEntry> displayEntries(Seams& s, const service::Snapshot& snap
   return entries;
 }
 
-int displaysCommand(const Invocation& inv, Seams& s, service::Service& service) {
+int displaysCommand(Presenter& p, service::Service& service) {
   // Of the system only the version, which with each display's kind decides
   // where its file goes and whether the modes can be asked: the listing
   // shows nothing else of it.
   const service::Snapshot snap = service.refresh(service::Reading::displays);
-  const std::vector<DisplayEntry> entries = displayEntries(s, snap);
-  s.out << (inv.json ? displaysJson(entries, snap.modes.result) : displaysText(entries));
+  const std::vector<DisplayEntry> entries = displayEntries(p, snap);
+  p.text() << displaysText(entries);
+  p.document(displaysJson(entries, snap.modes.result));
   return kExitDone;
 }
 
-int statusCommand(const Invocation& inv, Seams& s, service::Service& service) {
+int statusCommand(Presenter& p, service::Service& service) {
   const service::Snapshot snap = service.refresh();
   const override::InstallPlan plan =
       service.planFor(snap.facts.version, nullptr, snap.facts.appleSilicon);
-  const std::vector<DisplayEntry> entries = displayEntries(s, snap);
-  s.out << (inv.json ? statusJson(snap.facts, plan, entries, snap.modes.result)
-                     : statusText(snap.facts, plan, entries));
+  const std::vector<DisplayEntry> entries = displayEntries(p, snap);
+  p.text() << statusText(snap.facts, plan, entries);
+  p.document(statusJson(snap.facts, plan, entries, snap.modes.result));
   return kExitDone;
 }
 
-int backupsCommand(const Invocation& inv, Seams& s, service::Service& service) {
+int backupsCommand(Presenter& p, service::Service& service) {
   const override::Manifest manifest = service.records();
   if (manifest.damaged) {
-    s.err << say(kManifestDamagedHead) << service.backups().manifestPath()
-          << say(kManifestDamagedTail) << "\n";
-    return kExitFailed;
+    return finish(p, "backups",
+                  made(service::Ending::failed, kExitFailed,
+                       say(kManifestDamagedHead) + service.backups().manifestPath() +
+                           say(kManifestDamagedTail)));
   }
-  s.out << (inv.json ? backupsJson(service.backups().manifestPath(), manifest.records)
-                     : backupsText(manifest.records));
+  p.text() << backupsText(manifest.records);
+  p.document(backupsJson(service.backups().manifestPath(), manifest.records));
   return kExitDone;
 }
 
 // What the window would say about this list on this display, and about
 // displays that share its file.
-void warn(Seams& s, const override::InstallRequest& r, const std::vector<displays::Display>& list) {
+void warn(Presenter& p, const override::InstallRequest& r,
+          const std::vector<displays::Display>& list) {
   const displays::Display& d = *r.display;
   const std::string hints =
       resolutions::hintText(r.modes, "", "", service::modeDisplayOf(&d, r.plan.version));
@@ -183,7 +196,7 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
   while (from < hints.size()) {
     std::size_t to = hints.find('\n', from);
     if (to == std::string::npos) to = hints.size();
-    s.err << say(kWarningHead) << hints.substr(from, to - from) << "\n";
+    p.notes() << say(kWarningHead) << hints.substr(from, to - from) << "\n";
     from = to + 1;
   }
   std::vector<displays::Display> sharing;
@@ -191,131 +204,169 @@ void warn(Seams& s, const override::InstallRequest& r, const std::vector<display
     if (other.vendorId == d.vendorId && other.productId == d.productId) sharing.push_back(other);
   }
   const std::string note = displays::sharedOverrideNote(sharing);
-  if (!note.empty()) s.err << say(kWarningHead) << note;
+  if (!note.empty()) p.notes() << say(kWarningHead) << note;
 }
 
-// What the privileged script said when it was the step that failed.
-void scriptFailure(Seams& s, const service::Outcome& o) {
-  if (o.ending != service::Ending::failed || o.step != override::Step::copy) return;
-  s.err << say(kScriptStatusHead) << o.engine.status << say(kScriptStatusSeparator)
-        << exec::trimmed(o.engine.errors) << "\n";
+// The administrator prompt's script: its status and what it said, after
+// the error line, with --verbose.
+void scriptDiagnostics(Presenter& p, const service::Outcome& o) {
+  if (o.ending == service::Ending::done || o.step != override::Step::copy) return;
+  p.diagnose(say(kScriptStatusHead) + std::to_string(o.engine.status) +
+             say(kScriptStatusSeparator) + exec::trimmed(o.engine.errors));
 }
 
-int installOutcome(Seams& s, const service::Outcome& o) {
-  if (o.ending == service::Ending::done) {
-    s.out << say(kInstalledAt) << o.engine.installedPath << "\n";
-    return o.exitStatus;
+// An administrator prompt that could not be shown at all (AppleScript's
+// "No user interaction allowed", where no screen can show it) was no
+// choice of the user's: say so, in place of a failure or a cancellation.
+service::Outcome promptShownOrSaid(service::Outcome o) {
+  if (o.ending != service::Ending::done &&
+      o.engine.errors.find(kNoUserInteraction) != std::string::npos) {
+    o.body = say(kPromptNotShown);
   }
-  scriptFailure(s, o);
-  return report(s.err, o);
+  return o;
+}
+
+std::string installDetails(const service::Outcome& o, const std::string& path, bool dryRun) {
+  nlohmann::ordered_json j;
+  j["installedPath"] = o.ending == service::Ending::done ? nlohmann::ordered_json(path) : nullptr;
+  j["dryRun"] = dryRun;
+  if (o.step == override::Step::copy && o.ending != service::Ending::done) {
+    j["script"] = {{"status", o.engine.status}, {"errors", exec::trimmed(o.engine.errors)}};
+  } else {
+    j["script"] = nullptr;
+  }
+  return j.dump();
+}
+
+int installOutcome(Presenter& p, const char* command, service::Outcome o) {
+  o = promptShownOrSaid(std::move(o));
+  if (o.ending == service::Ending::done) {
+    p.text() << say(kInstalledAt) << o.engine.installedPath << "\n";
+  }
+  const int status = finish(p, command, o, installDetails(o, o.engine.installedPath, false));
+  scriptDiagnostics(p, o);
+  return status;
 }
 
 // The last steps of an install and a reinstall: ask on the terminal unless
 // --yes (no terminal and no --yes: refused), then run the engine.
-int confirmAndInstall(const Invocation& inv, Seams& s, service::Service& service,
-                      StreamObserver& observer, const override::InstallRequest& request,
-                      const std::string& installedPath) {
-  if (const std::optional<int> stop =
+int confirmAndInstall(const Invocation& inv, Seams& s, Presenter& p, const char* command,
+                      service::Service& service, StreamObserver& observer,
+                      const override::InstallRequest& request, const std::string& installedPath) {
+  if (const std::optional<service::Outcome> stop =
           askFirst(inv, s, say(texts::kErrorTitle),
                    say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
-    return *stop;
+    return finish(p, command, *stop);
   }
   const service::Outcome o = service.install(request, observer);
   observer.finish();
-  return installOutcome(s, o);
+  return installOutcome(p, command, o);
 }
 
-int installCommand(const Invocation& inv, Seams& s, service::Service& service) {
+int installCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& service) {
   const service::ModeListResult modes = service::modeList(inv.modes);
   if (!modes.list) {
-    return usage(s.err, std::string(modes.failed->looksLike ? "--looks-like " : "--mode ") +
-                            modes.failed->text + say(kArgumentSeparator) + modes.body);
+    return usage(p, s.err, "install",
+                 std::string(modes.failed->looksLike ? "--looks-like " : "--mode ") +
+                     modes.failed->text + say(kArgumentSeparator) + modes.body);
   }
   // A dry run changes nothing, not even the record.
-  if (!inv.dryRun) settle(service, s.err);
+  if (!inv.dryRun) settle(service, p);
   const service::Snapshot snap = service.refresh(service::Reading::action);
-  const Chosen chosen = choose(s, snap.displays, inv.display);
+  const Chosen chosen = chooseDisplay(p, s, "install", snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
 
   service::InstallChoice choice = choiceFor(snap, chosen);
   choice.modes = modes.list->entries;
   const override::InstallRequest request = service.installRequest(choice);
-  if (const std::optional<service::Outcome> no = service.refusal(request))
-    return report(s.err, *no);
+  if (const std::optional<service::Outcome> no = service.refusal(request)) {
+    return finish(p, "install", *no);
+  }
   if (!inv.force) {
     if (std::optional<service::Outcome> no = service.modeRefusal(request)) {
       no->body += say(kPastLimitForceTail);
-      return report(s.err, *no);
+      return finish(p, "install", *no);
     }
   }
-  warn(s, request, snap.displays);
+  warn(p, request, snap.displays);
 
-  StreamObserver observer(s.out, s.err, inv.verbose);
+  StreamObserver observer(p.text(), s.err, inv.verbose);
   const std::string placeholder = override::kPrivateFolderTemplate;
   const service::Service::DryRun dry = service.dryRun(request, placeholder);
   if (inv.dryRun) {
-    if (dry.refused) return report(s.err, *dry.refused);
-    s.out << dryRunText(dry.installedPath, dry.fileText, dry.source, placeholder);
-    return kExitDone;
+    if (dry.refused) return finish(p, "install", *dry.refused);
+    p.text() << dryRunText(dry.installedPath, dry.fileText, dry.source, placeholder);
+    service::Outcome done;
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(installDetails(done, {}, true));
+    j["installedPath"] = nullptr;
+    j["wouldInstallAt"] = dry.installedPath;
+    j["file"] = dry.fileText;
+    j["source"] = dry.source;
+    return finish(p, "install", done, j.dump());
   }
-  return confirmAndInstall(inv, s, service, observer, request, dry.installedPath);
+  return confirmAndInstall(inv, s, p, "install", service, observer, request, dry.installedPath);
 }
 
-int reinstallCommand(const Invocation& inv, Seams& s, service::Service& service) {
-  settle(service, s.err);
+int reinstallCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& service) {
+  settle(service, p);
   const service::Snapshot snap = service.refresh(service::Reading::action);
-  const Chosen chosen = choose(s, snap.displays, inv.display);
+  const Chosen chosen = chooseDisplay(p, s, "reinstall", snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
   const service::Service::Reinstall r = service.reinstallRequest(choiceFor(snap, chosen));
-  if (r.refused) return report(s.err, *r.refused);
+  if (r.refused) return finish(p, "reinstall", *r.refused);
   const override::InstallRequest& request = *r.request;
   const displays::Display& d = *request.display;
-  StreamObserver observer(s.out, s.err, inv.verbose);
+  StreamObserver observer(p.text(), s.err, inv.verbose);
   const std::string installedPath =
       override::installedFilePath(request.plan.overridesFolder, d.vendorId, d.productId);
-  return confirmAndInstall(inv, s, service, observer, request, installedPath);
+  return confirmAndInstall(inv, s, p, "reinstall", service, observer, request, installedPath);
 }
 
-int restoreCommand(const Invocation& inv, Seams& s, service::Service& service) {
-  settle(service, s.err);
+int restoreCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& service) {
+  settle(service, p);
   const service::Snapshot snap = service.refresh(service::Reading::action);
-  const Chosen chosen = choose(s, snap.displays, inv.display);
+  const Chosen chosen = chooseDisplay(p, s, "restore", snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> ids;
   if (chosen.display) ids = std::make_pair(chosen.display->vendorId, chosen.display->productId);
   const service::Service::RestoreStart start = service.restoreStart(
       ids, service.planFor(snap.facts.version, chosen.display ? &*chosen.display : nullptr,
                            snap.facts.appleSilicon));
-  if (start.refused) return report(s.err, *start.refused);
-  if (const std::optional<int> stop = askFirst(inv, s, start.questionHeadline, start.question)) {
-    return *stop;
+  if (start.refused) return finish(p, "restore", *start.refused);
+  if (const std::optional<service::Outcome> stop =
+          askFirst(inv, s, start.questionHeadline, start.question)) {
+    return finish(p, "restore", *stop);
   }
-  StreamObserver observer(s.out, s.err, inv.verbose);
-  const service::Outcome o = service.restore(start.view, start.plan, observer);
+  StreamObserver observer(p.text(), s.err, inv.verbose);
+  observer.dropLeadingMark();
+  const service::Outcome o = promptShownOrSaid(service.restore(start.view, start.plan, observer));
   observer.finish();
   if (o.ending == service::Ending::done) {
-    if (!o.body.empty()) s.err << o.body << "\n";
+    // Undone, but the record was not updated: a warning, not a failure.
+    if (!o.body.empty()) p.notes() << o.body << "\n";
+    p.document(outcomeJson(reportOf("restore", o)));
     return o.exitStatus;
   }
-  scriptFailure(s, o);
-  return report(s.err, o);
+  const int status = finish(p, "restore", o);
+  scriptDiagnostics(p, o);
+  return status;
 }
 
-int enableDisplayResolutionCommand(const Invocation& inv, Seams& s, service::Service& service) {
-  if (const std::optional<int> stop =
+int enableDisplayResolutionCommand(const Invocation& inv, Seams& s, Presenter& p,
+                                   service::Service& service) {
+  const char* command = "enable-display-resolution";
+  if (const std::optional<service::Outcome> stop =
           askFirst(inv, s, say(texts::kErrorTitle), say(kEnableDisplayResolutionQuestion))) {
-    return *stop;
+    return finish(p, command, *stop);
   }
-  const service::Outcome o = service.enableDisplayResolution();
-  if (o.ending == service::Ending::done) {
-    s.out << say(kDisplayResolutionEnabled) << "\n";
-    return o.exitStatus;
+  const service::Outcome o = promptShownOrSaid(service.enableDisplayResolution());
+  if (o.ending == service::Ending::done) p.text() << say(kDisplayResolutionEnabled) << "\n";
+  const int status = finish(p, command, o);
+  if (o.ending != service::Ending::done) {
+    p.diagnose(say(kScriptStatusHead) + std::to_string(o.engine.status) +
+               say(kScriptStatusSeparator) + exec::trimmed(o.engine.errors));
   }
-  if (inv.verbose) {
-    s.err << say(kScriptStatusHead) << o.engine.status << say(kScriptStatusSeparator)
-          << exec::trimmed(o.engine.errors) << "\n";
-  }
-  return report(s.err, o);
+  return status;
 }
 
 const char* helpFor(Command c) {
@@ -334,20 +385,43 @@ const char* helpFor(Command c) {
       return say(kBackupsHelp);
     case Command::enableDisplayResolution:
       return say(kEnableDisplayResolutionHelp);
+    case Command::modes:
+      return say(kModesHelp);
+    case Command::use:
+      return say(kUseHelp);
+    case Command::keep:
+      return say(kKeepHelp);
     case Command::none:
       break;
   }
   return say(kHelp);
 }
 
+bool asksForJson(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a == "--json") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, Seams& s) {
   const LanguageOption language = takeLanguage(arguments);
-  if (!language.error.empty()) return usage(s.err, language.error);
+  if (!language.error.empty()) return usageError(s.err, language.error);
   if (language.language) texts::setLanguage(*language.language);
   const ParsedArguments parsed = parseArguments(language.rest);
-  if (!parsed.invocation) return usage(s.err, parsed.error);
+  if (!parsed.invocation) {
+    if (asksForJson(language.rest)) {
+      OutcomeReport r;
+      r.command = language.rest.empty() ? "" : language.rest.front();
+      r.outcome = "usage";
+      r.exitStatus = kExitUsage;
+      r.cause = parsed.error;
+      s.out << outcomeJson(r);
+    }
+    return usageError(s.err, parsed.error);
+  }
   const Invocation& inv = *parsed.invocation;
   if (inv.help) {
     s.out << helpFor(inv.command);
@@ -357,29 +431,36 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
     s.out << kProgramName << " " << s.version << "\n";
     return kExitDone;
   }
+  Presenter p(inv, s);
   service::Service service({s.shell, s.scripts, s.disk, s.clock, s.backupsRoot, s.overridesFolder});
   switch (inv.command) {
     case Command::displays:
-      settle(service, s.err);
-      return displaysCommand(inv, s, service);
+      settle(service, p);
+      return displaysCommand(p, service);
     case Command::status:
-      settle(service, s.err);
-      return statusCommand(inv, s, service);
+      settle(service, p);
+      return statusCommand(p, service);
     case Command::install:
-      return installCommand(inv, s, service);
+      return installCommand(inv, s, p, service);
     case Command::restore:
-      return restoreCommand(inv, s, service);
+      return restoreCommand(inv, s, p, service);
     case Command::reinstall:
-      return reinstallCommand(inv, s, service);
+      return reinstallCommand(inv, s, p, service);
     case Command::backups:
-      settle(service, s.err);
-      return backupsCommand(inv, s, service);
+      settle(service, p);
+      return backupsCommand(p, service);
     case Command::enableDisplayResolution:
-      return enableDisplayResolutionCommand(inv, s, service);
+      return enableDisplayResolutionCommand(inv, s, p, service);
+    case Command::modes:
+      return modesCommand(inv, s, p, service);
+    case Command::use:
+      return useCommand(inv, s, p, service);
+    case Command::keep:
+      return keepCommand(inv, s, p);
     case Command::none:
       break;
   }
-  return usage(s.err, say(kNoCommand));
+  return usageError(s.err, say(kNoCommand));
 }
 
 }  // namespace crispen::cli

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/answers.h"
+#include "displays/window_server.h"
 #include "exec/clock.h"
 #include "exec/disk.h"
 #include "exec/script_runner.h"
@@ -46,6 +48,17 @@ struct Seams {
   // for the system. Tests point it into a scratch folder, as the window's
   // tests point its target folder.
   std::string overridesFolder;
+
+  // The window server; null: none is known (modes and use say so).
+  displays::WindowServer* windowServer = nullptr;
+  // The trial's clock and where its answer comes from; null: the system's
+  // steady clock, and `in` line by line without a timeout.
+  exec::SteadyClock* steadyClock = nullptr;
+  Answers* answers = nullptr;
+  // The user's home for keep.json and the login agent; empty: keep::userHome().
+  std::string home{};
+  // crispenctl's absolute path, for the login agent; empty: this process's.
+  std::string executable{};
 };
 
 // Runs the command line `arguments` (argv[1] onwards) in the language its

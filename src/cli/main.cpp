@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/answers.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "displays/window_server.h"
 #include "exec/clock.h"
 #include "exec/disk.h"
 #include "exec/script_runner.h"
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
                    clock,           std::cin,  ::isatty(STDIN_FILENO) == 1,
                    std::cout,       std::cerr, override::BackupStore::defaultRoot(),
                    CRISPEN_VERSION, {}};
+  const std::unique_ptr<displays::WindowServer> windowServer = displays::systemWindowServer();
+  exec::SystemSteadyClock steadyClock;
+  cli::DescriptorAnswers answers(STDIN_FILENO);
+  seams.windowServer = windowServer.get();
+  seams.steadyClock = &steadyClock;
+  seams.answers = &answers;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   // Without --lang: the user's preferred languages (runCli reads --lang).
   if (!cli::takeLanguage(arguments).language) {

@@ -1,8 +1,14 @@
 #include "cli/output.h"
 
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_texts.h"
+#include "displays/mode_choice.h"
+#include "displays/mode_switch_texts.h"
 #include "displays/picker.h"
 #include "status/probe.h"
 #include "texts/say.h"
@@ -42,7 +48,35 @@ const char* stateText(override::FileState s) {
 const char* yesNo(bool b) { return b ? say(kYes) : say(kNo); }
 
 std::string listLine(std::size_t index, const displays::Display& d) {
-  return std::to_string(index + 1) + kFieldSeparator + displays::pickerLabel(d) + "\n";
+  return std::to_string(index + 1) + kFieldSeparator + shownName(displays::pickerLabel(d)) + "\n";
+}
+
+// The picker's groups, every mode kept: HiDPI, native, the rest; the
+// largest first in each.
+int modeGroup(const displays::DisplayMode& m) { return m.hidpi() ? 0 : m.native ? 1 : 2; }
+bool listedBefore(const displays::DisplayMode& a, const displays::DisplayMode& b) {
+  if (modeGroup(a) != modeGroup(b)) return modeGroup(a) < modeGroup(b);
+  if (a.width != b.width) return a.width > b.width;
+  if (a.height != b.height) return a.height > b.height;
+  return a.refreshHz > b.refreshHz;
+}
+
+std::string hertz(double refresh) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", refresh);
+  return buf;
+}
+
+json modeJson(const displays::DisplayMode& m, bool current) {
+  return {{"id", m.id},
+          {"width", m.width},
+          {"height", m.height},
+          {"pixelWidth", m.pixelWidth},
+          {"pixelHeight", m.pixelHeight},
+          {"refresh", m.refreshHz},
+          {"native", m.native},
+          {"hidpi", m.hidpi()},
+          {"current", current}};
 }
 
 json orNull(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
@@ -63,6 +97,14 @@ const char* modesName(displays::ModesResult r) {
   return "";
 }
 
+// A file that is not there is neither well formed nor not.
+json wellFormedJson(const override::InstallStatus& st) {
+  if (st.state == override::FileState::none || st.state == override::FileState::missing) {
+    return nullptr;
+  }
+  return st.wellFormed;
+}
+
 json afterRestartJson(const override::InstallStatus& st) {
   json mode = nullptr;
   if (st.current) {
@@ -74,11 +116,12 @@ json afterRestartJson(const override::InstallStatus& st) {
   }
   return {{"path", st.path},
           {"state", override::fileStateName(st.state)},
-          {"wellFormed", st.wellFormed},
+          {"wellFormed", wellFormedJson(st)},
           {"reinstall", st.recordedFile.has_value()},
           {"mode", mode},
           {"hidpiInUse", st.hidpiInUse},
-          {"note", st.line}};
+          {"note", st.line},
+          {"noteState", noteState(st)}};
 }
 
 std::string afterRestartLine(const override::InstallStatus& st) {
@@ -145,11 +188,17 @@ std::string statusText(const SystemFacts& f, const override::InstallPlan& plan,
   out += f.appleSilicon ? say(kKindAppleSilicon) : kKindIntel;
   out += say(kStateClose);
   out += "\n";
+  // As the window's lights: SIP on, or the preference off, is a fault only
+  // where the install needs otherwise.
   out += say(kSipLabel);
-  out += f.sipDisabled ? say(status::kSipOff) : say(status::kSipOn);
+  out += f.sipDisabled            ? say(status::kSipOff)
+         : plan.sipMustBeDisabled ? say(status::kSipOn)
+                                  : say(status::kSipOnNotNeeded);
   out += "\n";
   out += say(kDrLabel);
-  out += f.displayResolutionEnabled ? say(status::kDrOn) : say(status::kDrOff);
+  out += f.displayResolutionEnabled       ? say(status::kDrOn)
+         : plan.displayResolutionRequired ? say(status::kDrOff)
+                                          : say(status::kDrOffNotNeeded);
   out += "\n";
   out += say(kFolderLabel) + plan.overridesFolder + "\n";
   out += say(kSipNeededLabel);
@@ -202,8 +251,8 @@ std::string backupsText(const std::vector<override::InstallRecord>& records) {
   if (records.empty()) return say(kNoRecords);
   std::string out;
   for (const override::InstallRecord& r : records) {
-    out +=
-        r.when + kFieldSeparator + r.displayName + kFieldSeparator + ids(r.vendorId, r.productId);
+    out += r.when + kFieldSeparator + shownName(r.displayName) + kFieldSeparator +
+           ids(r.vendorId, r.productId);
     if (r.pending) out += say(kRecordPending);
     out += "\n";
     out += kDisplayIndent + std::string(say(kRecordInstalledLabel)) + r.installedPath + "\n";
@@ -221,7 +270,7 @@ std::string backupsJson(const std::string& manifestPath,
                         const std::vector<override::InstallRecord>& records) {
   json list = json::array();
   for (const override::InstallRecord& r : records) {
-    list.push_back({{"when", r.when},
+    list.push_back({{"when", withOffset(r.when)},
                     {"vendorId", r.vendorId},
                     {"productId", r.productId},
                     {"ids", ids(r.vendorId, r.productId)},
@@ -259,6 +308,181 @@ std::string selectionError(const std::string& selector,
   }
   for (const std::size_t i : shown) out += kListIndent + listLine(i, displays[i]);
   return out;
+}
+
+const char* noteState(const override::InstallStatus& st) {
+  using override::FileState;
+  switch (st.state) {
+    case FileState::unreadable:
+      return "unreadable";
+    case FileState::missing:
+      return "missing";
+    case FileState::changed:
+      return st.wellFormed ? "changed" : "damaged";
+    case FileState::matches:
+    case FileState::notRecorded:
+      if (!st.wellFormed) return "damaged";
+      break;
+    case FileState::none:
+      break;
+  }
+  if (st.hidpiInUse && st.current) return "hidpi-in-use";
+  if (st.state == FileState::none) {
+    return st.modes == displays::ModesResult::unavailable ? "modes-unavailable" : "none";
+  }
+  if (st.current) return "hidpi-not-in-use";
+  return st.modes == displays::ModesResult::notAsked ? "installed" : "mode-unknown";
+}
+
+std::string shownName(const std::string& name) {
+  // The core's escaping of control and bidirectional characters belongs
+  // here once it exists (exec/text.h).
+  return name;
+}
+
+std::string modesText(const std::vector<ModesEntry>& entries) {
+  if (entries.empty()) return say(kNoDisplays);
+  std::string out;
+  for (const ModesEntry& e : entries) {
+    out += listLine(e.index, e.display);
+    if (!e.online) {
+      out += kDisplayIndent + std::string(say(kNotListedByWindowServer)) + "\n";
+      continue;
+    }
+    std::vector<displays::DisplayMode> modes = e.online->modes;
+    std::stable_sort(modes.begin(), modes.end(), listedBefore);
+    if (modes.empty()) out += kDisplayIndent + std::string(say(kNoModesListed)) + "\n";
+    for (const displays::DisplayMode& m : modes) {
+      out += kDisplayIndent + displays::modeLabel(m, m.id == e.online->currentModeId);
+      out += kFieldSeparator + std::to_string(m.pixelWidth) + displays::kModeSizeSeparator +
+             std::to_string(m.pixelHeight) + say(kPixelsTail);
+      if (m.refreshHz > 0) out += kFieldSeparator + hertz(m.refreshHz) + " Hz";
+      if (m.native) out += kFieldSeparator + std::string(say(kNativeMark));
+      out += kFieldSeparator + std::string("ID ") + std::to_string(m.id) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string modesJson(const std::vector<ModesEntry>& entries) {
+  json list = json::array();
+  for (const ModesEntry& e : entries) {
+    const displays::Display& d = e.display;
+    json item = {{"index", e.index + 1},
+                 {"name", d.name},
+                 {"ids", ids(d.vendorId, d.productId)},
+                 {"online", e.online.has_value()}};
+    if (e.online) {
+      const displays::OnlineDisplay& o = *e.online;
+      json modes = json::array();
+      for (const displays::DisplayMode& m : o.modes) {
+        modes.push_back(modeJson(m, m.id == o.currentModeId));
+      }
+      item["id"] = o.id;
+      item["vendor"] = o.vendor;
+      item["product"] = o.product;
+      item["serial"] = o.serial;
+      item["builtIn"] = o.builtIn;
+      item["current"] = o.current() ? json(o.currentModeId) : json(nullptr);
+      item["modes"] = modes;
+    } else {
+      for (const char* key : {"id", "vendor", "product", "serial", "builtIn", "current", "modes"}) {
+        item[key] = nullptr;
+      }
+    }
+    list.push_back(item);
+  }
+  return dumped({{"displays", list}});
+}
+
+std::string modeJsonText(const displays::DisplayMode& mode, bool current) {
+  return modeJson(mode, current).dump();
+}
+
+std::optional<std::string> stepName(override::Step step) {
+  switch (step) {
+    case override::Step::preconditions:
+      return "preconditions";
+    case override::Step::display:
+      return "display";
+    case override::Step::writeFile:
+      return "write-file";
+    case override::Step::target:
+      return "target";
+    case override::Step::backup:
+      return "backup";
+    case override::Step::record:
+      return "record";
+    case override::Step::copy:
+      return "copy";
+    case override::Step::check:
+      return "check";
+    case override::Step::finished:
+      break;
+  }
+  return std::nullopt;
+}
+
+OutcomeReport reportOf(const std::string& command, const service::Outcome& o) {
+  OutcomeReport r;
+  r.command = command;
+  switch (o.ending) {
+    case service::Ending::done:
+      r.outcome = "done";
+      break;
+    case service::Ending::cancelled:
+      r.outcome = "cancelled";
+      break;
+    case service::Ending::failed:
+      r.outcome = "failed";
+      break;
+    case service::Ending::refused:
+      r.outcome = "refused";
+      break;
+  }
+  r.exitStatus = o.exitStatus;
+  if (o.ending != service::Ending::done) r.step = stepName(o.step);
+  r.headline = o.headline;
+  r.cause = o.body;
+  return r;
+}
+
+std::string outcomeJson(const OutcomeReport& r, const std::string& details) {
+  json j = {{"command", r.command},
+            {"outcome", r.outcome},
+            {"exitStatus", r.exitStatus},
+            {"step", r.step ? json(*r.step) : json(nullptr)},
+            {"headline", r.headline.empty() ? json(nullptr) : json(r.headline)},
+            {"cause", r.cause.empty() ? json(nullptr) : json(r.cause)}};
+  const json more = json::parse(details, nullptr, false);
+  if (more.is_object()) {
+    for (auto it = more.begin(); it != more.end(); ++it) j[it.key()] = it.value();
+  }
+  return dumped(j);
+}
+
+std::string withOffset(const std::string& localTime) {
+  struct tm t {};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char rest = 0;
+  if (localTime.size() != 19 || std::sscanf(localTime.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year,
+                                            &month, &day, &hour, &minute, &second, &rest) != 6) {
+    return localTime;
+  }
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  const time_t at = mktime(&t);
+  struct tm local {};
+  if (at == static_cast<time_t>(-1) || localtime_r(&at, &local) == nullptr) return localTime;
+  char zone[8];
+  if (std::strftime(zone, sizeof zone, "%z", &local) != 5) return localTime;
+  // ISO 8601's extended form: "+0800" as "+08:00".
+  return localTime + std::string(zone, 3) + ":" + std::string(zone + 3, 2);
 }
 
 }  // namespace crispen::cli

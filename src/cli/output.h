@@ -13,9 +13,11 @@
 
 #include "displays/discovery.h"
 #include "displays/mode_reading.h"
+#include "displays/window_server.h"
 #include "override/install_plan.h"
 #include "override/install_status.h"
 #include "override/manifest.h"
+#include "service/outcome.h"
 #include "service/snapshot.h"
 
 namespace crispen::cli {
@@ -50,11 +52,12 @@ std::string displaysText(const std::vector<DisplayEntry>& entries);
 //
 // "afterRestart": {"path" (the file the system reads for the display),
 // "state" (as "override"'s, and "missing": recorded, but gone),
-// "wellFormed" (it reads as a property list), "reinstall" (the recorded
-// file can be put back), "mode" ({"backing", "looksLike" (each {"width",
-// "height"}), "refreshHz" (or null), "main"}, or null when system_profiler
-// did not report it), "hidpiInUse", "note" (the window's line; "" for
-// none)}
+// "wellFormed" (it reads as a property list; null when there is no file),
+// "reinstall" (the recorded file can be put back), "mode" ({"backing",
+// "looksLike" (each {"width", "height"}), "refreshHz" (or null), "main"},
+// or null when system_profiler did not report it), "hidpiInUse", "note"
+// (the window's line; "" for none), "noteState" (what the note says, as
+// noteState() names it)}
 std::string displaysJson(const std::vector<DisplayEntry>& entries,
                          displays::ModesResult modes = displays::ModesResult::notAsked);
 
@@ -93,5 +96,62 @@ std::string dryRunText(const std::string& installedPath, const std::string& file
 std::string selectionError(const std::string& selector,
                            const std::vector<displays::Display>& displays,
                            const std::vector<std::size_t>& matches);
+
+// What the line after the restart says, for programs: "none",
+// "unreadable", "missing", "changed", "damaged", "hidpi-in-use",
+// "hidpi-not-in-use", "installed" (the modes were not asked),
+// "mode-unknown", "modes-unavailable". The same decision as the line's.
+const char* noteState(const override::InstallStatus& status);
+
+// A name as the text output shows it (a display's name comes from its own
+// EDID). The one place the core's escaping of control and bidirectional
+// characters is to be called from; until then the name as it is.
+std::string shownName(const std::string& name);
+
+// One display of `crispenctl modes`: its place in the list (from 0), and
+// what the window server lists for it (none: not online).
+struct ModesEntry {
+  std::size_t index = 0;
+  displays::Display display;
+  std::optional<displays::OnlineDisplay> online;
+};
+// The modes, HiDPI first and the largest first in each group, then the
+// native one, then the rest: "看起来像 1920×1080（HiDPI）（当前）  3840×2160
+// 像素  60 Hz  ID N".
+std::string modesText(const std::vector<ModesEntry>& entries);
+// {"displays": [{"index", "name", "ids", "online" (false: the window server
+// does not list it; the rest is then null), "id", "vendor", "product",
+// "serial", "builtIn", "current" (the mode's ID, null when not listed),
+// "modes": [modeJson]}]}
+std::string modesJson(const std::vector<ModesEntry>& entries);
+
+// A mode: {"id", "width", "height", "pixelWidth", "pixelHeight", "refresh",
+// "native", "hidpi", "current"}.
+std::string modeJsonText(const displays::DisplayMode& mode, bool current);
+
+// How a command ended, for --json: {"command", "outcome" ("done" |
+// "cancelled" | "failed" | "refused" | "usage"), "exitStatus", "step"
+// (where it stopped; null when done), "headline" (null when none), "cause"
+// (the body: null when none)}, then the command's own members (`details`,
+// a JSON object's text) in their order.
+struct OutcomeReport {
+  std::string command;
+  std::string outcome;
+  int exitStatus = 0;
+  std::optional<std::string> step;
+  std::string headline;
+  std::string cause;
+};
+OutcomeReport reportOf(const std::string& command, const service::Outcome& outcome);
+std::string outcomeJson(const OutcomeReport& report, const std::string& details = "{}");
+// The engine's step as the JSON names it ("preconditions", "display",
+// "write-file", "target", "backup", "record", "copy", "check"); none when
+// finished.
+std::optional<std::string> stepName(override::Step step);
+
+// A local time as the record writes it ("2026-01-05T09:30:00") with this
+// system's offset for that moment ("2026-01-05T09:30:00+08:00"); as given
+// when it does not read as one.
+std::string withOffset(const std::string& localTime);
 
 }  // namespace crispen::cli

@@ -336,27 +336,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"未开启", "Off"},
       {"错误提示", "Error"},
       {"好的", "OK"},
-      {"用法：crispenctl [--lang zh|en] <命令> [选项]\n\n命令：\n  displays   "
-       "列出所有显示器及其当前安装的配置文件\n  status     显示本机信息、SIP、DisplayResolution "
-       "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
-       "撤销对一台显示器的最后一次安装\n  reinstall  "
-       "把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n  backups    "
-       "列出安装记录\n  enable-display-resolution\n             "
-       "以管理员权限打开 DisplayResolution（安装因它未开启而被拒绝时）\n\n选项：\n  --help     "
-       "显示帮助（放在命令后显示该命令的帮助）\n  --version  "
-       "显示版本\n  --lang     zh 或 en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 失败，2 "
-       "用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
-       "Usage: crispenctl [--lang zh|en] <command> [options]\n\nCommands:\n  displays   list every "
-       "display and the override file installed for it\n  status     show this Mac, SIP, "
-       "DisplayResolution and how installs are done\n  install    turn on HiDPI for a display "
-       "(install an override file)\n  restore    undo the last install for a display\n  reinstall  "
-       "put back the override file last installed for a display, as it was (when it is gone or "
-       "changed)\n  backups    list the install record\n  enable-display-resolution\n             "
-       "turn DisplayResolution on with administrator rights (when an install was refused "
-       "for it)\n\nOptions:\n  --help     show help (after "
-       "a command: that command's help)\n  --version  show the version\n  --lang     zh or en: the "
-       "language of the output (before the command)\n\nExit status: 0 done, 1 failed, 2 usage "
-       "error, 3 cancelled, 4 refused (nothing changed)\n"},
       {"用法：crispenctl enable-display-resolution [--yes] [--verbose]\n\n"
        "以管理员权限打开窗口服务器的 DisplayResolutionEnabled，与窗口里的按钮相同；\n"
        "本机安装需要它而它未开启时，安装会被拒绝。\n\n"
@@ -387,28 +366,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "the state of SIP and\nDisplayResolutionEnabled, and how this Mac installs (the overrides "
        "folder,\nwhether SIP must be off, whether DisplayResolution must be on).\n\n  --json     "
        "output JSON\n"},
-      {"用法：crispenctl install --display <显示器> --mode <宽x高> [--mode <宽x高>]…\n             "
-       "            [--looks-like <宽x高>]… [--dry-run] [--yes] [--force] "
-       "[--verbose]\n\n为选中的显示器写入配置文件，并以管理员权限安装，重启后生效。\n\n  --display "
-       "<显示器>     序号（见 "
-       "displays）、厂商ID:产品ID（十六进制）或名称的一部分（不区分大小写）\n  --mode <宽x高>      "
-       "   要添加的分辨率（实际像素，例如 3840x2160），可重复\n  --looks-like <宽x高>   "
-       "按“看起来像”的尺寸添加，例如 1920x1080 添加 3840x2160，可重复\n  --dry-run              "
-       "只显示将安装的配置文件和将运行的脚本，不做任何改动\n  --yes                  "
-       "不再询问，直接安装\n  --force                安装超出本机芯片 HiDPI 上限的“看起来像”尺寸\n "
-       " --verbose              在标准错误上输出诊断信息\n",
-       "Usage: crispenctl install --display <display> --mode <WxH> [--mode <WxH>]…\n               "
-       "          [--looks-like <WxH>]… [--dry-run] [--yes] [--force] [--verbose]\n\nWrites an "
-       "override file for the chosen display and installs it with\nadministrator rights; it takes "
-       "effect after a restart.\n\n  --display <display>    number (see displays), vendor "
-       "ID:product ID (hexadecimal) or part of the name (any case)\n  --mode <WxH>           a "
-       "resolution to add (real pixels, for example 3840x2160); may be repeated\n  --looks-like "
-       "<WxH>     add by \"looks like\" size: 1920x1080 adds 3840x2160; may be repeated\n  "
-       "--dry-run "
-       "             only show the override file and the script, change nothing\n  --yes           "
-       "       install without asking\n  --force                install \"looks like\" sizes past "
-       "this Mac's chip limit for HiDPI\n  --verbose              write diagnostics to standard "
-       "error\n"},
       {"用法：crispenctl restore --display <显示器> [--yes] "
        "[--verbose]"
        "\n\n撤销对选中显示器的最后一次安装：放回安装前备份的文件，或在安装前没有文件时删除配置文件"
@@ -559,6 +516,124 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
        "Takes effect after a restart: the override file is installed; after restarting, choose a "
        "HiDPI mode here."},
+      {"用法：crispenctl [--lang zh|en] <命令> [选项]\n      crispenctl help [<命令>]\n\n命令：\n  "
+       "displays   列出所有显示器及其当前安装的配置文件\n  status     "
+       "显示本机信息、SIP、DisplayResolution 和安装方式\n  install    为一台显示器开启 "
+       "HiDPI（安装配置文件）\n  restore    撤销对一台显示器的最后一次安装\n  reinstall  "
+       "把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n  backups    "
+       "列出安装记录\n  enable-display-resolution\n             以管理员权限打开 "
+       "DisplayResolution（安装因它未开启而被拒绝时）\n  modes      "
+       "列出每台显示器的显示模式（HiDPI 和当前模式有标记）\n  use        "
+       "切换一台显示器的显示模式，不保留就恢复\n  keep       "
+       "唤醒或重新连接后自动恢复保留的显示模式（on、off、status）\n\n选项：\n  --help     "
+       "显示帮助（放在命令后显示该命令的帮助）\n  --version  显示版本\n  --lang     zh 或 "
+       "en：输出的语言（放在命令前或命令后）\n  --json     以 JSON "
+       "输出（每个命令都可用，结果也是）\n  --quiet    除错误外什么都不输出\n\n退出状态：0 完成，1 "
+       "失败，2 用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
+       "Usage: crispenctl [--lang zh|en] <command> [options]\n      crispenctl help "
+       "[<command>]\n\nCommands:\n  displays   list every display and the override file installed "
+       "for it\n  status     show this Mac, SIP, DisplayResolution and how installs are done\n  "
+       "install    turn on HiDPI for a display (install an override file)\n  restore    undo the "
+       "last install for a display\n  reinstall  put back the override file last installed for a "
+       "display, as it was (when it is gone or changed)\n  backups    list the install record\n  "
+       "enable-display-resolution\n             turn DisplayResolution on with administrator "
+       "rights (when an install was refused for it)\n  modes      list each display's modes (HiDPI "
+       "and the current one marked)\n  use        switch a display's mode; it goes back unless "
+       "kept\n  keep       put the kept mode back after a wake or a reconnect (on, off, "
+       "status)\n\nOptions:\n  --help     show help (after a command: that command's help)\n  "
+       "--version  show the version\n  --lang     zh or en: the language of the output (before or "
+       "after the command)\n  --json     output JSON (every command, outcomes too)\n  --quiet    "
+       "print nothing but errors\n\nExit status: 0 done, 1 failed, 2 usage error, 3 cancelled, 4 "
+       "refused (nothing changed)\n"},
+      {"用法：crispenctl install --display <显示器> (--mode <宽x高> | --looks-like <宽x高>)…\n     "
+       "                    [--dry-run] [--yes] [--force] "
+       "[--verbose]\n\n为选中的显示器写入配置文件，并以管理员权限安装，重启后生效。\n\n  --display "
+       "<显示器>     序号（见 "
+       "displays）、厂商ID:产品ID（十六进制）或名称的一部分（不区分大小写）\n  --mode <宽x高>      "
+       "   要添加的分辨率（实际像素，例如 3840x2160），可重复\n  --looks-like <宽x高>   "
+       "按“看起来像”的尺寸添加，例如 1920x1080 添加 3840x2160，可重复\n  --dry-run              "
+       "只显示将安装的配置文件和将运行的脚本，不做任何改动\n  --yes                  "
+       "不再询问，直接安装\n  --force                安装超出本机芯片 HiDPI 上限的“看起来像”尺寸\n "
+       " --verbose              在标准错误上输出诊断信息\n",
+       "Usage: crispenctl install --display <display> (--mode <WxH> | --looks-like <WxH>)…\n       "
+       "                  [--dry-run] [--yes] [--force] [--verbose]\n\nWrites an override file for "
+       "the chosen display and installs it with\nadministrator rights; it takes effect after a "
+       "restart.\n\n  --display <display>    number (see displays), vendor ID:product ID "
+       "(hexadecimal) or part of the name (any case)\n  --mode <WxH>           a resolution to add "
+       "(real pixels, for example 3840x2160); may be repeated\n  --looks-like <WxH>     add by "
+       "\"looks like\" size: 1920x1080 adds 3840x2160; may be repeated\n  --dry-run              "
+       "only show the override file and the script, change nothing\n  --yes                  "
+       "install without asking\n  --force                install \"looks like\" sizes past this "
+       "Mac's chip limit for HiDPI\n  --verbose              write diagnostics to standard "
+       "error\n"},
+      {"用法：crispenctl modes [--display <显示器>] "
+       "[--json]\n\n列出每台显示器的显示模式：看起来像的尺寸、实际像素、刷新率和模式 ID，\nHiDPI "
+       "模式在前，当前模式有标记。\n\n  --display <显示器>     "
+       "只列出这台显示器：序号、厂商ID:产品ID（十六进制）或名称的一部分\n  --json                 "
+       "以 JSON 输出\n",
+       "Usage: crispenctl modes [--display <display>] [--json]\n\nLists each display's modes: the "
+       "size it looks like, the pixels, the refresh\nrate and the mode's ID, HiDPI modes first, "
+       "the current one marked.\n\n  --display <display>    only this display: number, vendor "
+       "ID:product ID (hexadecimal) or part of the name\n  --json                 output JSON\n"},
+      {"用法：crispenctl use --display <显示器> (--looks-like <宽x高> | --mode-id <ID>)\n          "
+       "           [--yes] [--keep-for <秒>] "
+       "[--verbose]\n\n把选中的显示器切换到这个模式，然后询问“保留此显示模式？”：回答 y "
+       "保留，\n其他回答、关闭输入或到时没有回答都恢复为原来的模式。同一尺寸既有 "
+       "HiDPI\n又有普通模式时用 HiDPI 模式。开启了 keep 时，保留的模式会被记住。\n\n  --display "
+       "<显示器>     序号、厂商ID:产品ID（十六进制）或名称的一部分\n  --looks-like <宽x高>   "
+       "看起来像这个尺寸的模式，例如 1920x1080\n  --mode-id <ID>         modes 列出的模式 ID\n  "
+       "--yes                  不再询问，直接永久切换\n  --keep-for <秒>        "
+       "等待回答的秒数（默认 15），到时恢复\n  --verbose              在标准错误上输出诊断信息\n",
+       "Usage: crispenctl use --display <display> (--looks-like <WxH> | --mode-id <ID>)\n          "
+       "           [--yes] [--keep-for <seconds>] [--verbose]\n\nSwitches the chosen display to "
+       "that mode, then asks \"Keep this display mode?\":\ny keeps it; any other answer, closing "
+       "the input or no answer in time goes\nback to the previous mode. A size with both a HiDPI "
+       "and a normal mode takes\nthe HiDPI one. With keep on, the kept mode is remembered.\n\n  "
+       "--display <display>    number, vendor ID:product ID (hexadecimal) or part of the name\n  "
+       "--looks-like <WxH>     the mode that looks like this size, for example 1920x1080\n  "
+       "--mode-id <ID>         a mode ID that modes lists\n  --yes                  do not ask: "
+       "switch for good at once\n  --keep-for <seconds>   how long to wait for the answer (default "
+       "15) before going back\n  --verbose              write diagnostics to standard error\n"},
+      {"用法：crispenctl keep (on | off | status) [--json] [--verbose]\n      crispenctl keep "
+       "--agent\n\non "
+       "为本用户登记一个登录时启动的代理：显示器唤醒或重新连接后回到别的模式时，\n它把保留的模式（"
+       "用 use 或窗口保留的）恢复回来；连接期间手动换的模式不会被改回。\noff "
+       "停止代理并删除它的属性列表；status 显示代理的状态。不需要管理员权限。\n\n  --agent         "
+       "       作为代理运行（由 launchd 启动），日志写入 ~/Library/Logs/Crispen/keep.log\n  --json "
+       "                以 JSON 输出\n  --verbose              在标准错误上输出诊断信息\n",
+       "Usage: crispenctl keep (on | off | status) [--json] [--verbose]\n      crispenctl keep "
+       "--agent\n\non registers an agent for this user that starts at login: when a display\ncomes "
+       "back from sleep or a reconnect in another mode, it puts the kept mode\n(kept with use or "
+       "in the window) back; a mode changed by hand while connected\nstays. off stops the agent "
+       "and removes its property list; status shows the\nagent's state. No administrator rights "
+       "are needed.\n\n  --agent                run as the agent (launchd starts it); logs to "
+       "~/Library/Logs/Crispen/keep.log\n  --json                 output JSON\n  --verbose         "
+       "     write diagnostics to standard error\n"},
+      {"请用 --looks-like 或 --mode-id 选择一个模式",
+       "Choose a mode with --looks-like or --mode-id"},
+      {"--looks-like 和 --mode-id 只能给出一个，且只能一次",
+       "Give one of --looks-like and --mode-id, once"},
+      {"--mode-id 应为十进制数字：", "--mode-id takes decimal digits: "},
+      {"--keep-for 应为 1 到 3600 之间的秒数：", "--keep-for takes seconds from 1 to 3600: "},
+      {"请给出 on、off、status 或 --agent", "Give on, off, status or --agent"},
+      {"on、off、status 和 --agent 只能给出一个", "Give only one of on, off, status and --agent"},
+      {"（窗口服务器没有列出这台显示器）", "(the window server does not list this display)"},
+      {"（没有列出任何模式）", "(no modes listed)"},
+      {" 像素", " pixels"},
+      {"原生", "native"},
+      {"标准输入不是终端，无法询问是否保留此显示模式；确认无误后请加上 --yes "
+       "直接切换，未切换任何模式",
+       "Standard input is not a terminal, so nobody can be asked whether to keep the display mode; "
+       "when you are sure, try again with --yes to switch at once. No mode was switched"},
+      {"已记住此模式：唤醒或重新连接后自动恢复",
+       "Mode remembered: it comes back after a wake or a reconnect"},
+      {"找不到用户的主目录，无法保持显示模式",
+       "Cannot find your home folder, so the display mode cannot be kept"},
+      {"无法确定 crispenctl 自身的路径，未做任何改动",
+       "Cannot tell crispenctl's own path; nothing changed"},
+      {"无法显示管理员密码对话框（没有可用的屏幕），未做任何改动",
+       "The administrator password dialog could not be shown (no screen to show it on); nothing "
+       "changed"},
   };
   return entries;
 }

@@ -75,7 +75,7 @@ TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
       {{"install", "--mode", "1x1"}, kNoDisplayOption},
       {{"restore"}, kNoDisplayOption},
       {{"reinstall", "--yes"}, kNoDisplayOption},
-      {{"reinstall", "--display", "1", "--json"}, std::string(kOptionNotForCommand) + "--json"},
+      {{"reinstall", "--display", "1", "--force"}, std::string(kOptionNotForCommand) + "--force"},
       {{"install", "--display", "1", "--dry-run"}, kNoModeOption},
   };
   for (const auto& c : cases) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -16,6 +18,9 @@
 
 #include "cli/cli_texts.h"
 #include "displays/base64.h"
+#include "displays/window_server_double.h"
+#include "keep/kept_modes.h"
+#include "keep/launch_agent.h"
 #include "override/override_texts.h"
 #include "override/safety_texts.h"
 #include "service/service_texts.h"
@@ -84,6 +89,11 @@ class Mac {
     err.str("");
     Seams seams{shell, scripts, disk,      clock,   in,         terminal,
                 out,   err,     backups(), "1.0.0", overrides()};
+    seams.windowServer = windowServer;
+    seams.steadyClock = &steady;
+    seams.answers = answers;
+    seams.home = scratch.path() + "/home";
+    seams.executable = "/usr/local/bin/crispenctl";
     return runCli(args, seams);
   }
   std::string stdoutText() const { return out.str(); }
@@ -108,6 +118,10 @@ class Mac {
   FixedClock clock;
   std::istringstream in;
   bool terminal = false;
+  // No window server unless a test gives one.
+  displays::WindowServer* windowServer = nullptr;
+  testkit::ManualSteadyClock steady;
+  Answers* answers = nullptr;
 
  private:
   bool runShellText(const std::string& code) {
@@ -235,17 +249,21 @@ TEST(Install, CancelledAtTheAdministratorPromptChangesNothing) {
   EXPECT_TRUE(json::parse(mac.stdoutText()).at("records").empty());
 }
 
-TEST(Install, AFailedCopyIsAFailureWithTheScriptsStatus) {
+TEST(Install, AFailedCopyIsAFailureWithTheScriptsStatusWhenVerbose) {
   Mac mac(Host::intelMojave);
   mac.scripts.handler = nullptr;
   EXPECT_EQ(mac.run(with(kInstallDell, {"--yes"})), kExitFailed);
-  const std::string err = mac.stderrText();
-  EXPECT_TRUE(has(err, "osascript 退出状态 1：execution error")) << err;
-  EXPECT_TRUE(
-      has(err, std::string(override::kInstallFailedTitle) + "：" + override::kInstallFailedBody))
-      << err;
+  const std::string message = std::string("crispenctl：") + override::kInstallFailedTitle + "：" +
+                              override::kInstallFailedBody + "\n";
+  EXPECT_EQ(mac.stderrText(), message);
   EXPECT_EQ(mac.stdoutText().back(), '\n');
   EXPECT_FALSE(fs::exists(mac.file("10ac:4073")));
+  // The tool's status and words follow the message.
+  EXPECT_EQ(mac.run(with(kInstallDell, {"--yes", "--verbose"})), kExitFailed);
+  const std::string err = mac.stderrText();
+  const std::size_t at = err.find(message);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_TRUE(has(err.substr(at + message.size()), "osascript 退出状态 1：execution error")) << err;
 }
 
 TEST(Install, RefusalsAndUsageErrorsComeBeforeAnythingIsAsked) {
@@ -264,8 +282,11 @@ TEST(Install, RefusalsAndUsageErrorsComeBeforeAnythingIsAsked) {
       0, testkit::fixture("ioreg-a/empty-array.xml")};
   mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {0, ""};
   mac.shell.commands[status::kSipCommand] = {0, testkit::kSipDisabled};
-  EXPECT_EQ(mac.run(kInstallDell), kExitRefused);
-  EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kDisplayListUnreadableBody));
+  // No display at all: the selector names none, a usage error.
+  EXPECT_EQ(mac.run(kInstallDell), kExitUsage);
+  EXPECT_EQ(mac.stderrText().rfind("crispenctl：没有与“10ac:4073”匹配的显示器", 0), 0u)
+      << mac.stderrText();
+  EXPECT_TRUE(has(mac.stderrText(), kNoDisplays)) << mac.stderrText();
   EXPECT_TRUE(mac.files().empty());
   EXPECT_TRUE(mac.scripts.sources.empty());
 }
@@ -311,7 +332,8 @@ TEST(Restore, UndoesTheLastInstallAfterAskingAndThenHasNothingLeft) {
   mac.in.str("y\n");
   ASSERT_EQ(mac.run({"restore", "--display", "m28u"}), kExitDone) << mac.stderrText();
   EXPECT_TRUE(has(mac.stderrText(), override::safety_texts::kRemoveHead)) << mac.stderrText();
-  EXPECT_TRUE(has(mac.stdoutText(), override::safety_texts::kRemovedDoneHead));
+  // The window's log, without its first line of nothing but the mark.
+  EXPECT_EQ(mac.stdoutText().rfind("已删除配置文件 " + file, 0), 0u) << mac.stdoutText();
   EXPECT_FALSE(fs::exists(file));
 
   EXPECT_EQ(mac.run({"restore", "--display", "m28u", "--yes"}), kExitRefused);
@@ -469,10 +491,344 @@ TEST(Commands, InEnglishNothingWrittenIsChinese) {
   EXPECT_EQ(mac.run({"--lang", "fr", "status"}), kExitUsage);
   EXPECT_EQ(mac.stderrText(), std::string("crispenctl：--lang 只能是 zh 或 en：fr") + kUsageTail);
   EXPECT_EQ(mac.run({"--lang"}), kExitUsage);
-  // Only before the command.
-  EXPECT_EQ(mac.run({"status", "--lang", "en"}), kExitUsage);
-  EXPECT_TRUE(testkit::containsCjk(mac.stderrText())) << mac.stderrText();
-  EXPECT_EQ(texts::currentLanguage(), texts::Language::zh);
+  // After the command too.
+  EXPECT_EQ(mac.run({"bogus-free", "--lang", "en"}), kExitUsage);
+  EXPECT_EQ(mac.stderrText(),
+            "crispenctl: Unknown command: bogus-free\nSee crispenctl --help for usage\n");
+  EXPECT_EQ(mac.run({"status", "--lang=en", "--json"}), kExitDone);
+  EXPECT_EQ(texts::currentLanguage(), texts::Language::en);
+  texts::setLanguage(texts::Language::zh);
+}
+
+// The Dell of the Intel fixture as the window server lists it: native
+// 1920×1080 and a HiDPI 960×540 beside a normal one.
+constexpr std::uint64_t kDellId = 0x42000007;
+constexpr std::uint64_t kDellNative = 0x61000001;
+constexpr std::uint64_t kDellHidpi = 0x61000002;
+constexpr std::uint64_t kDellFlat = 0x61000003;
+
+testkit::FakeWindowServer dellServer() {
+  testkit::FakeWindowServer ws;
+  displays::OnlineDisplay d;
+  d.id = kDellId;
+  d.vendor = 0x10ac;
+  d.product = 0x4073;
+  d.currentModeId = kDellNative;
+  d.modes = {{kDellNative, 1920, 1080, 1920, 1080, 60, true},
+             {kDellFlat, 960, 540, 960, 540, 60},
+             {kDellHidpi, 960, 540, 1920, 1080, 60}};
+  ws.displays.push_back(d);
+  return ws;
+}
+
+// Answers from a script; a timeout moves the test's clock on by what was
+// waited for.
+class ScriptedAnswers final : public Answers {
+ public:
+  ScriptedAnswers(testkit::ManualSteadyClock& clock, std::vector<std::optional<std::string>> lines)
+      : clock_(clock), lines_(std::move(lines)) {}
+  Got next(std::chrono::milliseconds timeout, std::string& line) override {
+    if (at_ >= lines_.size()) return Got::ended;
+    const std::optional<std::string>& next = lines_[at_++];
+    if (!next) {
+      clock_.advance(timeout);
+      return Got::timedOut;
+    }
+    line = *next;
+    return Got::line;
+  }
+
+ private:
+  testkit::ManualSteadyClock& clock_;
+  std::vector<std::optional<std::string>> lines_;
+  std::size_t at_ = 0;
+};
+
+std::uint64_t dellMode(testkit::FakeWindowServer& ws) { return ws.find(kDellId)->currentModeId; }
+
+// Every command's ending, once as text and once as JSON: the error in one
+// form on standard error ("crispenctl：" and the message, nothing else
+// there), nothing on standard output but the result, and with --json one
+// object whose outcome, step and cause say the same; --quiet leaves
+// standard output empty and keeps the error.
+TEST(Messages, EachCommandsOutcomeInOneFormAsTextAndAsJson) {
+  using Setup = std::function<void(Mac&, testkit::FakeWindowServer&)>;
+  const Setup none = [](Mac&, testkit::FakeWindowServer&) {};
+  struct Case {
+    const char* name;
+    Args args;
+    Setup setup;
+    int status;
+    const char* outcome;
+    std::optional<std::string> step;
+    std::string message;  // the error's text after "crispenctl："; empty when done
+    std::string result;   // what standard output holds as text (a part of it)
+  };
+  const Case cases[] = {
+      {"install done", with(kInstallDell, {"--yes"}), none, kExitDone, "done", std::nullopt, "",
+       "已安装："},
+      {"install refused (SIP)", with(kInstallDell, {"--yes"}),
+       [](Mac& m, testkit::FakeWindowServer&) {
+         m.shell.commands[status::kSipCommand] = {0, testkit::kSipEnabled};
+       },
+       kExitRefused, "refused", "preconditions", override::kSipOnBody, ""},
+      {"install cancelled at the prompt", with(kInstallDell, {"--yes"}),
+       [](Mac& m, testkit::FakeWindowServer&) {
+         m.scripts.handler = nullptr;
+         m.scripts.refusalErrors = testkit::kCancelledErrors;
+       },
+       kExitCancelled, "cancelled", "copy", override::safety_texts::kInstallCancelledBody, ""},
+      {"install without a terminal", kInstallDell, none, kExitRefused, "refused", "preconditions",
+       kNotATerminal, ""},
+      {"install names no display",
+       {"install", "--display", "lg", "--mode", "3840x2160", "--yes"},
+       none,
+       kExitUsage,
+       "usage",
+       std::nullopt,
+       "没有与“lg”匹配的显示器",
+       ""},
+      {"restore with nothing to restore",
+       {"restore", "--display", "1", "--yes"},
+       none,
+       kExitRefused,
+       "refused",
+       "preconditions",
+       override::safety_texts::kNothingToRestoreBody,
+       ""},
+      {"reinstall with nothing to put back",
+       {"reinstall", "--display", "1", "--yes"},
+       none,
+       kExitRefused,
+       "refused",
+       "preconditions",
+       service::kNothingToReinstall,
+       ""},
+      {"enable-display-resolution failed",
+       {"enable-display-resolution", "--yes"},
+       [](Mac& m, testkit::FakeWindowServer&) {
+         m.scripts.handler = nullptr;
+         m.scripts.answer = false;
+       },
+       kExitFailed,
+       "failed",
+       "copy",
+       service::kDrFailedBody,
+       ""},
+      {"use --yes",
+       {"use", "--display", "1", "--looks-like", "960x540", "--yes"},
+       none,
+       kExitDone,
+       "done",
+       std::nullopt,
+       "",
+       "已切换到 看起来像 960×540（HiDPI）\n"},
+      {"use an unknown size",
+       {"use", "--display", "1", "--looks-like", "1280x720", "--yes"},
+       none,
+       kExitRefused,
+       "refused",
+       "preconditions",
+       "这台显示器没有这个尺寸的模式：看起来像 1280×720",
+       ""},
+      {"use an unknown ID",
+       {"use", "--display", "1", "--mode-id", "5", "--yes"},
+       none,
+       kExitRefused,
+       "refused",
+       "preconditions",
+       "这台显示器没有这个 ID 的模式：5",
+       ""},
+      {"use without a terminal",
+       {"use", "--display", "1", "--looks-like", "960x540"},
+       none,
+       kExitRefused,
+       "refused",
+       "preconditions",
+       kUseNotATerminal,
+       ""},
+      {"use, the window server fails",
+       {"use", "--display", "1", "--looks-like", "960x540", "--yes"},
+       [](Mac&, testkit::FakeWindowServer& ws) {
+         ws.failSet = displays::ModeError{displays::ModeError::Kind::failed, "busy"};
+       },
+       kExitFailed,
+       "failed",
+       "switch",
+       "切换显示模式失败：窗口服务器：busy",
+       ""},
+      {"use, the display is not online",
+       {"use", "--display", "1", "--looks-like", "960x540", "--yes"},
+       [](Mac&, testkit::FakeWindowServer& ws) { ws.displays.front().product = 1; },
+       kExitRefused,
+       "refused",
+       "preconditions",
+       "这台显示器现在没有连接",
+       ""},
+      {"modes",
+       {"modes"},
+       none,
+       kExitDone,
+       "done",
+       std::nullopt,
+       "",
+       "    看起来像 960×540（HiDPI）  1920×1080 像素  60 Hz  ID 1627389954\n"},
+      {"keep status",
+       {"keep", "status"},
+       none,
+       kExitDone,
+       "done",
+       std::nullopt,
+       "",
+       "已关闭：不会自动恢复显示模式\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* form : {"text", "json", "quiet"}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + form);
+      Mac mac(Host::intelMojave);
+      testkit::FakeWindowServer ws = dellServer();
+      mac.windowServer = &ws;
+      mac.shell.programs[std::string(keep::kLaunchctl) + " print gui/" +
+                         std::to_string(::getuid()) + "/" + keep::agentLabel()] = {113, ""};
+      c.setup(mac, ws);
+      Args args = c.args;
+      if (std::string(form) != "text") args.push_back(std::string("--") + form);
+      EXPECT_EQ(mac.run(args), c.status) << mac.stderrText();
+      const std::string err = mac.stderrText();
+      if (c.message.empty()) {
+        EXPECT_EQ(err, "");
+      } else {
+        EXPECT_EQ(err.rfind("crispenctl：", 0), 0u) << err;
+        EXPECT_TRUE(has(err, c.message)) << err;
+        EXPECT_FALSE(has(err, "错误提示")) << err;
+      }
+      const std::string out = mac.stdoutText();
+      if (std::string(form) == "quiet") {
+        EXPECT_EQ(out, "");
+      } else if (std::string(form) == "text") {
+        EXPECT_TRUE(has(out, c.result)) << out;
+      } else if (c.args.front() != "modes") {
+        const json j = json::parse(out, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << out;
+        EXPECT_EQ(j.at("command"), c.args.front());
+        EXPECT_EQ(j.at("outcome"), c.outcome);
+        EXPECT_EQ(j.at("exitStatus"), c.status);
+        EXPECT_EQ(j.at("step"), c.step ? json(*c.step) : json(nullptr));
+        if (c.message.empty()) {
+          EXPECT_TRUE(j.at("cause").is_null()) << out;
+        } else {
+          EXPECT_TRUE(has(c.message, j.at("cause").get<std::string>()) ||
+                      has(j.at("cause").get<std::string>(), c.message))
+              << out;
+        }
+      }
+    }
+  }
+}
+
+TEST(Use, ATrialKeepsOnYesAndGoesBackOnAnythingElseTheEndOrTheTimer) {
+  const struct {
+    std::vector<std::optional<std::string>> answers;
+    int status;
+    std::uint64_t after;
+    const char* trial;
+    const char* line;
+  } cases[] = {
+      {{std::string(" y ")}, kExitDone, kDellHidpi, "kept", "已切换到 看起来像 960×540（HiDPI）"},
+      {{std::nullopt, std::string("YES")}, kExitDone, kDellHidpi, "kept", "已切换到"},
+      {{std::string("n")}, kExitCancelled, kDellNative, "reverted-by-user", "已恢复为原来的模式"},
+      {{std::string("")}, kExitCancelled, kDellNative, "reverted-by-user", "已恢复为原来的模式"},
+      {{}, kExitCancelled, kDellNative, "reverted-by-user", "已恢复为原来的模式"},  // input closed
+      {std::vector<std::optional<std::string>>(40, std::nullopt), kExitCancelled, kDellNative,
+       "reverted-by-timer", "已恢复为原来的模式"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trial);
+    Mac mac(Host::intelMojave);
+    testkit::FakeWindowServer ws = dellServer();
+    mac.windowServer = &ws;
+    mac.terminal = true;
+    ScriptedAnswers answers(mac.steady, c.answers);
+    mac.answers = &answers;
+    EXPECT_EQ(mac.run({"use", "--display", "dell", "--looks-like", "960x540", "--keep-for", "3",
+                       "--json"}),
+              c.status)
+        << mac.stderrText();
+    EXPECT_EQ(dellMode(ws), c.after);
+    EXPECT_TRUE(has(mac.stderrText(), "3 秒后恢复为原来的模式\n保留此显示模式？[y/N] "))
+        << mac.stderrText();
+    const json j = json::parse(mac.stdoutText());
+    EXPECT_EQ(j.at("trial"), c.trial);
+    EXPECT_TRUE(has(j.at("headline").get<std::string>(), c.line)) << mac.stdoutText();
+    EXPECT_EQ(j.at("previousMode").at("id"), kDellNative);
+    EXPECT_EQ(j.at("mode").at("id"), kDellHidpi);
+  }
+}
+
+TEST(Use, UsageErrorsOfTheCommandLine) {
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"use", "--looks-like", "960x540"}, kNoDisplayOption},
+      {{"use", "--display", "1"}, kNoUseModeOption},
+      {{"use", "--display", "1", "--looks-like", "960x540", "--mode-id", "3"}, kOneModeOnly},
+      {{"use", "--display", "1", "--mode-id", "0x3"}, std::string(kBadModeId) + "0x3"},
+      {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "0"},
+       std::string(kBadKeepFor) + "0"},
+      {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "3601"},
+       std::string(kBadKeepFor) + "3601"},
+      {{"keep"}, kNoKeepAction},
+      {{"keep", "on", "off"}, std::string(kExtraArgument) + "off"},
+      {{"keep", "on", "--agent"}, kKeepOneAction},
+      {{"help", "nothing"}, std::string(kUnknownCommand) + "nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Mac mac(Host::intelMojave);
+    EXPECT_EQ(mac.run(c.args), kExitUsage);
+    EXPECT_EQ(mac.stderrText(), "crispenctl：" + c.error + kUsageTail);
+  }
+  Mac mac(Host::intelMojave);
+  EXPECT_EQ(mac.run({"help", "use"}), kExitDone);
+  EXPECT_EQ(mac.stdoutText(), kUseHelp);
+  EXPECT_EQ(mac.run({"use", "--help", "--lang", "en"}), kExitDone);
+  EXPECT_TRUE(has(mac.stdoutText(), "Usage: crispenctl use --display")) << mac.stdoutText();
+  texts::setLanguage(texts::Language::zh);
+}
+
+TEST(Use, AKeptModeIsRememberedOnlyWhenKeepIsOn) {
+  Mac mac(Host::intelMojave);
+  testkit::FakeWindowServer ws = dellServer();
+  mac.windowServer = &ws;
+  const std::string keptModes =
+      mac.scratch.path() + "/home/Library/Application Support/Crispen/keep.json";
+  const std::string print = std::string(keep::kLaunchctl) + " print gui/" +
+                            std::to_string(::getuid()) + "/" + keep::agentLabel();
+  mac.shell.programs[print] = {113, ""};
+  const Args use{"use", "--display", "1", "--looks-like", "960x540", "--yes"};
+  ASSERT_EQ(mac.run(use), kExitDone) << mac.stderrText();
+  EXPECT_FALSE(fs::exists(keptModes));
+
+  // keep on: the property list that `keep on` writes is there.
+  keep::AgentSetup setup{keep::KeepPaths{mac.scratch.path() + "/home"},
+                         static_cast<unsigned>(::getuid()), "/usr/local/bin/crispenctl"};
+  fs::create_directories(setup.paths.launchAgents());
+  testkit::writeFile(setup.plistPath(), keep::agentPlist(setup));
+  mac.shell.programs[print] = {0, "state = running\n"};
+  ASSERT_EQ(mac.run(use), kExitDone) << mac.stderrText();
+  EXPECT_TRUE(has(mac.stdoutText(), kKeptRemembered)) << mac.stdoutText();
+  const auto kept = keep::parseKeptModes(testkit::readFile(keptModes));
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ(kept->front().pixelWidth, 1920u);
+  EXPECT_EQ(kept->front().width, 960u);
+
+  ASSERT_EQ(mac.run({"keep", "status", "--json"}), kExitDone);
+  const json j = json::parse(mac.stdoutText());
+  EXPECT_EQ(j.at("on"), true);
+  EXPECT_EQ(j.at("list"), "ours");
+  EXPECT_EQ(j.at("kept").size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include "cli/output.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "override/install_plan.h"
 
@@ -74,8 +77,9 @@ TEST(Output, StatusWithThePlan) {
             "主机名：Mac-Studio\n"
             "系统版本：15.1（24B83）\n"
             "架构：arm64（Apple 芯片）\n"
-            "SIP：未关闭\n"
-            "DisplayResolution：未开启\n"
+            // As the window's lights: neither needed on this Mac.
+            "SIP：已开启，无需关闭\n"
+            "DisplayResolution：未开启，本机无需开启\n"
             "配置文件目录：/Library/Displays/Contents/Resources/Overrides\n"
             "需要关闭 SIP：否\n"
             "需要开启 DisplayResolution：否\n"
@@ -97,7 +101,29 @@ TEST(Output, StatusWithThePlan) {
   EXPECT_TRUE(json::parse(statusJson(f, plan)).at("architecture").is_null());
 }
 
+// Sets a POSIX time zone for the test's time (no zone database needed).
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~ZoneForTest() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(Output, BackupsAsTextAndJson) {
+  const ZoneForTest zone("CST-8");
   override::InstallRecord r;
   r.when = "2024-03-07T09:05:02";
   r.vendorId = 0x10ac;
@@ -128,7 +154,8 @@ TEST(Output, BackupsAsTextAndJson) {
   const json j = json::parse(backupsJson("/B/manifest.json", {r, second}));
   EXPECT_EQ(j.at("manifest"), "/B/manifest.json");
   ASSERT_EQ(j.at("records").size(), 2u);
-  EXPECT_EQ(j["records"][0], json({{"when", r.when},
+  // The record's local time, with the offset JSON readers need.
+  EXPECT_EQ(j["records"][0], json({{"when", "2024-03-07T09:05:02+08:00"},
                                    {"vendorId", 0x10ac},
                                    {"productId", 0x4073},
                                    {"ids", "10ac:4073"},
@@ -178,7 +205,9 @@ TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
   EXPECT_EQ(a.at("state"), "missing");
   EXPECT_EQ(a.at("path"), "/S/DisplayVendorID-10ac/DisplayProductID-4073");
   EXPECT_EQ(a.at("reinstall"), true);
-  EXPECT_EQ(a.at("wellFormed"), false);
+  // No file: neither well formed nor not.
+  EXPECT_TRUE(a.at("wellFormed").is_null());
+  EXPECT_EQ(a.at("noteState"), "missing");
   EXPECT_TRUE(a.at("mode").is_null());
   EXPECT_EQ(a.at("hidpiInUse"), false);
   const json& b = j["displays"][1].at("afterRestart");
@@ -187,6 +216,7 @@ TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
                                 {"refreshHz", 120.0},
                                 {"main", true}}));
   EXPECT_EQ(b.at("hidpiInUse"), true);
+  EXPECT_EQ(b.at("noteState"), "hidpi-in-use");
   EXPECT_EQ(b.at("note"), "在用 HiDPI：看起来像 1512×982");
   EXPECT_NE(displaysText(entries).find("    重启后：在用 HiDPI：看起来像 1512×982\n"),
             std::string::npos);
