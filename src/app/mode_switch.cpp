@@ -153,8 +153,15 @@ void ViewController::trialEnded() {
 }
 
 void ViewController::keepModeToggled(bool on) {
-  if (on || !keepSwitch_) return;
-  const std::string problem = keepSwitch_->off();
+  if (!keepSwitch_) return;
+  std::string problem;
+  if (!on) {
+    problem = keepSwitch_->off();
+  } else if (offered_.online && offered_.online->current() && offered_.online->current()->hidpi()) {
+    // "Keep this mode" said of the HiDPI mode in use: that one is kept now;
+    // otherwise the next mode kept in the alert is.
+    problem = keepSwitch_->keep(*offered_.online, *offered_.online->current());
+  }
   if (!problem.empty()) appendLine(osInfo, problem);
 }
 

@@ -243,6 +243,15 @@ TEST_F(ModeSwitch, TheCheckBoxKeepsTheKeptModeAndSwitchesTheAgent) {
   h.find<QCheckBox>("keepModeBox")->click();
   EXPECT_EQ(h.shell.count(bootoutCall), 1u);
   EXPECT_EQ(keep::KeptModesStore(disk, paths.keptModes()).load().entries.size(), 1u);
+
+  // On again while a HiDPI mode runs: that mode is kept at once.
+  server.displays[0].currentModeId = k1440Hidpi;
+  h.controller.readDisplays();
+  h.find<QCheckBox>("keepModeBox")->click();
+  EXPECT_EQ(h.shell.count(bootstrapCall), 2u);
+  const keep::KeptModes now = keep::KeptModesStore(disk, paths.keptModes()).load();
+  ASSERT_EQ(now.entries.size(), 1u);
+  EXPECT_EQ(now.entries[0], keep::keptModeOf(fourK(), fourK().modes[2]));
 }
 
 TEST_F(ModeSwitch, ASwitchTheWindowServerRefusesIsSaidAndNothingRuns) {
