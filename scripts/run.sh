@@ -9,12 +9,15 @@
 # zh-Hans; default: the host's, zh-Hans unless it says otherwise).
 #
 # --keep restarts the simulated Mac on the disk the previous run of that
-# host left (the installed override takes effect); there the simulated user
-# has chosen MODE in System Settings for the first external display:
-# "looks-like WxH" (default looks-like 1920x1080, the walkthrough's first
-# mode) or "native". The walkthrough of a restart installs nothing: it
-# starts the window, reads the note under the display picker (HiDPI in use
-# or not, the file missing or changed) and saves the screenshot.
+# host left (the installed override takes effect), its displays in the mode
+# the window server kept. With --mode the simulated user has chosen MODE in
+# System Settings for the first external display at this start:
+# "looks-like WxH" or "native". The walkthrough of a restart installs
+# nothing: it starts the window, reads the note under the display picker
+# (HiDPI in use or not, the file missing or changed), and where the mode
+# picker offers a HiDPI mode not in use it chooses it (looks like 1920x1080
+# where offered), presses 使用此模式 and 保留 in the alert, and saves the
+# screenshot.
 #
 # With a display (DISPLAY or WAYLAND_DISPLAY set) the Crispen window opens
 # and administrator prompts appear as a small dialog. Without one, or with
@@ -32,7 +35,7 @@ host=sequoia
 walkthrough=false
 list=false
 keep=false
-mode="looks-like 1920x1080"
+mode=""
 language=()
 while (($#)); do
   case $1 in
@@ -111,9 +114,14 @@ state=$build/macsim/state/$name
 
 restart=()
 if $keep; then
-  restart=(--keep --mode "$mode")
+  restart=(--keep)
   echo "Simulated Mac $name: its disk (/System, /Library, /tmp) is $state,"
-  echo "kept from the previous run: a restart. The first external display's chosen mode: $mode."
+  if [[ -n $mode ]]; then
+    restart+=(--mode "$mode")
+    echo "kept from the previous run: a restart. The first external display's chosen mode: $mode."
+  else
+    echo "kept from the previous run: a restart. The displays run the mode the window server kept."
+  fi
 else
   echo "Simulated Mac $name: its disk (/System, /Library, /tmp) is $state;"
   echo "each start begins afresh (--keep restarts on the disk the previous run left)."
@@ -131,8 +139,9 @@ shot=/tmp/crispen-window.png
 if $keep; then
   echo "No display: the walkthrough of a restart starts the real window offscreen, installs"
   echo "nothing, and prints the note under the display picker: whether the window server"
-  echo "took the override and HiDPI is in use (system_profiler), or where to choose the mode,"
-  echo "or that the file is missing or changed and 重新安装 puts it back."
+  echo "took the override and HiDPI is in use, or that the file is missing or changed and"
+  echo "重新安装 puts it back. Where the mode picker offers a HiDPI mode that is not in use,"
+  echo "it chooses it, presses 使用此模式 and, in the alert that counts down, 保留."
   echo
   "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
     /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --after-restart \

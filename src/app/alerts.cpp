@@ -1,5 +1,7 @@
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 #include "app/seams.h"
 
@@ -18,7 +20,57 @@ void prepare(QMessageBox& alert, const std::string& text, const std::string& mes
                      "QLabel#qt_msgbox_informativelabel { min-width: 20em; }"));
 }
 
+// The message box lives as long as the handle, and the handle is the only
+// way its answer reaches the program: a box closed by hand answers once.
+class BoxAlert final : public OpenAlert {
+ public:
+  BoxAlert(const std::string& text, const std::string& messageText, const std::string& okText,
+           const std::string& cancelText, std::function<void(bool)> answered)
+      : box_(new QMessageBox), answered_(std::move(answered)) {
+    box_->setObjectName(QString::fromLatin1(kOpenAlertName));
+    box_->setAttribute(Qt::WA_DeleteOnClose, false);
+    prepare(*box_, text, messageText);
+    QPushButton* ok = box_->addButton(QString::fromStdString(okText), QMessageBox::AcceptRole);
+    QPushButton* cancel =
+        box_->addButton(QString::fromStdString(cancelText), QMessageBox::RejectRole);
+    ok->setAccessibleName(QString::fromStdString(okText));
+    cancel->setAccessibleName(QString::fromStdString(cancelText));
+    // Return and Escape (and the close box) keep what was there before.
+    box_->setDefaultButton(cancel);
+    box_->setEscapeButton(cancel);
+    QObject::connect(box_, &QMessageBox::finished, box_, [this, ok] {
+      const bool kept = box_->clickedButton() == ok;
+      if (!answered_) return;
+      // The answer may take this handle down: call a copy.
+      const std::function<void(bool)> answer = std::exchange(answered_, nullptr);
+      answer(kept);
+    });
+    box_->open();
+  }
+  ~BoxAlert() override {
+    answered_ = nullptr;
+    if (box_) {
+      box_->disconnect();
+      box_->hide();
+      box_->deleteLater();
+    }
+  }
+  void setMessageText(const std::string& messageText) override {
+    if (box_) box_->setInformativeText(QString::fromStdString(messageText));
+  }
+
+ private:
+  QPointer<QMessageBox> box_;
+  std::function<void(bool)> answered_;
+};
+
 }  // namespace
+
+std::unique_ptr<OpenAlert> Alerts::open(const std::string& text, const std::string& messageText,
+                                        const std::string& okText, const std::string& cancelText,
+                                        std::function<void(bool)> answered) {
+  return std::make_unique<BoxAlert>(text, messageText, okText, cancelText, std::move(answered));
+}
 
 void QtAlerts::messageBox(const std::string& text, const std::string& messageText,
                           const std::string& btnText) {

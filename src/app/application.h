@@ -11,6 +11,8 @@
 #include "app/main_window.h"
 #include "app/seams.h"
 #include "app/view_controller.h"
+#include "displays/window_server.h"
+#include "exec/clock.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "service/service.h"
@@ -38,6 +40,10 @@ class Application {
  private:
   AppState state_;
   exec::PosixShell shell_;
+  // This Mac's window server (none known: no mode switch) and the clock a
+  // trial counts down on.
+  std::unique_ptr<displays::WindowServer> windowServer_;
+  exec::SystemSteadyClock steadyClock_;
   // The first probe's commands, running while the rest is built.
   std::unique_ptr<service::EarlyRead> earlyRead_;
   SettingsLanguageMemory languageMemory_;

@@ -46,6 +46,7 @@ void ViewController::readDisplays() {
 void ViewController::showDisplays() {
   // In the picker's order already.
   std::vector<displays::Display> ordered = snapshot_.displays;
+  if (snapshot_.windowServer && modeSwitch_) modeSwitch_->take(*snapshot_.windowServer);
 
   std::optional<std::size_t> keep;
   if (const displays::Display* before = chosenDisplay()) {
@@ -72,7 +73,11 @@ void ViewController::showDisplays() {
   // One display leaves nothing to choose; the box still shows which it is.
   displayPicker.setEnabled(displays_.size() > 1);
 
-  const std::string note = displays::sharedOverrideNote(displays_);
+  std::string note = displays::sharedOverrideNote(displays_);
+  // Without a display there is nothing to install for: the button waits
+  // for one, and the note says why.
+  if (displays_.empty()) note = installChoice().noDisplayBody;
+  openHidpiBtn.setEnabled(!displays_.empty());
   displayNote.setStringValue(note);
   displayNote.setHidden(note.empty());
   displayNote.fitWindowToText();

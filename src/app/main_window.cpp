@@ -20,9 +20,10 @@ namespace {
 // What the display picker shows when the registry names no display.
 constexpr const char* kNoDisplay = "没有显示器";
 // The height the window starts at: room for the hints, the note about
-// shared displays and the line after the restart under the resolution
-// fields, so that they come and go without the window growing.
-constexpr int kStartHeight = 780;
+// shared displays, the line after the restart and the mode picker with its
+// check box under the resolution fields, so that they come and go without
+// the window growing.
+constexpr int kStartHeight = 830;
 
 // The three steps of the banner above the picture, each its button's word.
 constexpr const char* kBannerSteps[] = {"添加分辨率", "开启HiDPI", "重启生效"};

@@ -80,6 +80,7 @@ void ViewController::openHidpiAct() {
   const service::Outcome o = service_.install(request, *this);
   lastPress_ = o.engine;
   if (o.ending == service::Ending::done) {
+    installedThisRun_ = true;
     state_.scernList.clear();
     showModes();
   } else {
@@ -109,6 +110,7 @@ void ViewController::reinstallAct() {
     o = service_.install(*r.request, *this);
     lastPress_ = o.engine;
   }
+  if (o.ending == service::Ending::done) installedThisRun_ = true;
   present(o);
   reinstallBtn.setEnabled(true);
   updateRestoreButton();

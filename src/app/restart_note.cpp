@@ -41,7 +41,8 @@ override::InstallStatus ViewController::statusNow() {
 
 void ViewController::showRestartNote() {
   restartStatus_ = statusNow();
-  const std::string& line = restartStatus_.line;
+  showModeSwitch();
+  const std::string line = restartLine(restartStatus_);
   // The label has no accessible name of its own, so a screen reader reads
   // its text, as shown.
   if (line != restartNote.stringValue()) {

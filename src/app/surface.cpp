@@ -1,6 +1,7 @@
 #include "app/surface.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -203,6 +204,30 @@ int PopUpButton::indexOfSelectedItem() const {
 
 void PopUpButton::setEnabled(bool enabled) {
   if (widget_) widget_->setEnabled(enabled);
+}
+
+void PopUpButton::setHidden(bool hidden) {
+  if (widget_) widget_->setHidden(hidden);
+}
+
+bool CheckBox::isChecked() const {
+  auto* b = qobject_cast<QCheckBox*>(widget_);
+  return b && b->isChecked();
+}
+
+void CheckBox::setChecked(bool checked) {
+  auto* b = qobject_cast<QCheckBox*>(widget_);
+  if (!b) return;
+  const QSignalBlocker quiet(b);
+  b->setChecked(checked);
+}
+
+void CheckBox::setEnabled(bool enabled) {
+  if (widget_) widget_->setEnabled(enabled);
+}
+
+void CheckBox::setHidden(bool hidden) {
+  if (widget_) widget_->setHidden(hidden);
 }
 
 ModePictureView::ModePictureView(ModePicture* widget) : widget_(widget) {}

@@ -108,6 +108,25 @@ class PopUpButton {
   // The selected item's index, or -1.
   int indexOfSelectedItem() const;
   void setEnabled(bool enabled);
+  void setHidden(bool hidden);
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QPointer<QWidget> widget_;
+};
+
+// A check box (QCheckBox). The user's change reaches the controller through
+// the widget's toggled signal; setting the state here sends nothing.
+class CheckBox {
+ public:
+  CheckBox() = default;
+  explicit CheckBox(QWidget* widget) : widget_(widget) {}
+
+  bool isChecked() const;
+  void setChecked(bool checked);
+  void setEnabled(bool enabled);
+  void setHidden(bool hidden);
 
   QWidget* widget() const { return widget_; }
 

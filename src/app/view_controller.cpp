@@ -52,6 +52,11 @@ ViewController::ViewController(MainWindow& view, AppState& state, exec::Shell& s
   wire(ui.restoreBtn, &ViewController::restoreAct);
   wire(ui.recoveryBtn, &ViewController::recoveryAct);
   wire(ui.reinstallBtn, &ViewController::reinstallAct);
+  wire(ui.useModeBtn, &ViewController::useModeAct);
+  connect(ui.keepModeBox, &QAbstractButton::toggled, this, &ViewController::keepModeToggled);
+  trialTimer_.setObjectName(QStringLiteral("trialTimer"));
+  trialTimer_.setSingleShot(true);
+  connect(&trialTimer_, &QTimer::timeout, this, &ViewController::trialTick);
   connect(ui.displayPicker, &QComboBox::activated, this, &ViewController::displayChosen);
   connect(ui.presetPicker, &QComboBox::activated, this, &ViewController::presetChosen);
   // Wrapped texts set before the window was laid out are measured again.

@@ -10,6 +10,8 @@
 //   display_choice.cpp   readDisplays, displayChosen, presetChosen, showModes
 //   restore.cpp          restoreAct, recoveryAct, updateRestoreButton
 //   restart_note.cpp     readCurrentModes, showRestartNote
+//   mode_switch.cpp      the mode picker, the trial and its alert, keeping
+//                        the mode (showModeSwitch, useModeAct, keepModeToggled)
 //   language_switch.cpp  the window's texts in the current language, the
 //                        language picker
 #pragma once
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -30,6 +33,9 @@
 #include "app/surface.h"
 #include "displays/discovery.h"
 #include "displays/mode_reading.h"
+#include "displays/mode_trial.h"
+#include "displays/window_server.h"
+#include "exec/clock.h"
 #include "exec/disk.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
@@ -38,6 +44,8 @@
 #include "override/install_plan.h"
 #include "override/install_status.h"
 #include "override/override_file.h"
+#include "service/mode_switch.h"
+#include "service/mode_switch_window.h"
 #include "service/service.h"
 #include "service/snapshot.h"
 #include "texts/language.h"
@@ -78,7 +86,11 @@ class MainWindow;
   X(Button, restoreBtn)           \
   X(Button, recoveryBtn)          \
   X(TextField, restartNote)       \
-  X(Button, reinstallBtn)
+  X(Button, reinstallBtn)         \
+  X(PopUpButton, modePicker)      \
+  X(Button, useModeBtn)           \
+  X(CheckBox, keepModeBox)        \
+  X(TextField, keepModeLine)
 
 // The engine's observer is the window itself: its log lines go into the log
 // field as they come, its diagnostics to the diagnostics stream.
@@ -199,6 +211,24 @@ class ViewController : public QObject, private override::EngineObserver {
 
   AppState& state() { return state_; }
 
+  // The mode switch: the window server of this Mac (null: unknown, and
+  // nothing of the switch is shown, the line after the restart is made from
+  // system_profiler as before), the clock the trial counts on, where
+  // keep.json and the login agent go, and crispenctl's path for the agent.
+  // All must outlive the controller; set before viewDidLoad.
+  void setModeSwitch(displays::WindowServer* server, exec::SteadyClock& clock,
+                     keep::KeepPaths paths, std::string crispenctl);
+  // Shows the chosen display's modes from the last listing: the picker and
+  // its button when there is more than one, the check box beside them.
+  void showModeSwitch();
+  // The button: a trial of the picker's mode and the alert that asks.
+  void useModeAct();
+  // The check box: off switches the login agent off.
+  void keepModeToggled(bool on);
+  // The trial running now (null when none); what the picker offers.
+  const displays::ModeTrial* modeTrial() const { return trial_.trial.get(); }
+  const service::DisplayModes& offeredModes() const { return offered_; }
+
   // The language: the window's own texts (those of main_window.ui but the
   // accessible names, which stay as they are so that scripts find the
   // controls in either language) follow the current language from the
@@ -261,6 +291,16 @@ class ViewController : public QObject, private override::EngineObserver {
   // Puts display `index` of displays_ into the state and the window.
   void choose(std::size_t index);
 
+  // The alert's answer, and the countdown's timer.
+  void trialAnswered(bool keep);
+  void trialTick();
+  // The trial is over: its line in the log, the listing read again.
+  void trialEnded();
+  // The listing again and the switch repainted from it.
+  void readModeSwitch();
+  // The line after the restart where the window server tells what is true.
+  std::string restartLine(const override::InstallStatus& status) const;
+
   AppState& state_;
   std::vector<FormText> formTexts_;
   LanguageMemory* languageMemory_ = nullptr;
@@ -288,6 +328,21 @@ class ViewController : public QObject, private override::EngineObserver {
   service::Snapshot snapshot_;
   std::unique_ptr<service::EarlyRead> earlyRead_;
   bool paintingRefresh_ = false;
+
+  // The window server's listing of the last refresh, and what the chosen
+  // display offers in it.
+  std::unique_ptr<service::ModeSwitch> modeSwitch_;
+  std::unique_ptr<service::KeepSwitch> keepSwitch_;
+  service::DisplayModes offered_;
+  service::RunningTrial trial_;
+  std::unique_ptr<OpenAlert> trialAlert_;
+  QTimer trialTimer_{this};
+  // An install or reinstall of this run ended done: the system reads the
+  // file at the next start.
+  bool installedThisRun_ = false;
+  // The check box was set from the login agent's status (once: afterwards
+  // it shows what the user made of it).
+  bool keepBoxRead_ = false;
 };
 
 }  // namespace crispen::app

@@ -64,6 +64,12 @@ const displays::WindowServer::Listing& ModeSwitch::refresh() {
   return listing_;
 }
 
+void ModeSwitch::take(displays::WindowServer::Listing listing) {
+  if (!server_) return;
+  listing_ = std::move(listing);
+  listed_ = true;
+}
+
 DisplayModes ModeSwitch::modesFor(const displays::Display& display) const {
   DisplayModes m;
   if (!listed()) return m;

@@ -68,6 +68,9 @@ class ModeSwitch {
   // what follows reads this listing.
   const displays::WindowServer::Listing& refresh();
   const displays::WindowServer::Listing& listing() const { return listing_; }
+  // Takes a listing made in the same refresh by whoever read the rest of
+  // the Mac (Snapshot::windowServer), in place of asking again.
+  void take(displays::WindowServer::Listing listing);
   // A listing was made and did not fail.
   bool listed() const { return listed_ && !listing_.error; }
 

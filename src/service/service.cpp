@@ -9,6 +9,7 @@
 #include "override/privileged_sources.h"
 #include "override/safety_texts.h"
 #include "override/sha256.h"
+#include "service/mode_switch_window.h"
 #include "service/modes.h"
 #include "service/service_texts.h"
 #include "service/together.h"
@@ -122,7 +123,7 @@ std::optional<std::size_t> Service::settle() {
   return backups_.settle();
 }
 
-HostRead readHost(exec::Shell& shell, Reading reading) {
+HostRead readHost(exec::Shell& shell, Reading reading, displays::WindowServer* windowServer) {
   HostRead r;
   r.reading = reading;
   Snapshot& s = r.snapshot;
@@ -140,10 +141,15 @@ HostRead readHost(exec::Shell& shell, Reading reading) {
       },
       [&] {
         version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
-        if (reading != Reading::action && override::currentModesReadable(version)) {
+        if (reading != Reading::action && windowServer == nullptr &&
+            override::currentModesReadable(version)) {
           s.modes = displays::readCurrentModes(shell);
         }
       }};
+  // The window server's listing takes system_profiler's place.
+  if (windowServer != nullptr && reading != Reading::action) {
+    tasks.push_back([&] { s.windowServer = windowServer->list(); });
+  }
   SystemFacts& f = s.facts;
   exec::ShellResult host, build, sip, dr, machine;
   if (reading != Reading::displays) {
@@ -157,6 +163,9 @@ HostRead readHost(exec::Shell& shell, Reading reading) {
     tasks.push_back(output(&machine, kMachineCommand));
   }
   runTogether(tasks);
+  if (s.windowServer && override::currentModesReadable(version)) {
+    s.modes = modeReadingOf(*s.windowServer);
+  }
   if (reading != Reading::displays) {
     f.hostNameOutput = host.output;
     f.hostName = exec::trimmed(f.hostNameOutput);
@@ -182,7 +191,8 @@ void* readInBackground(void* pending) {
 
 }  // namespace
 
-EarlyRead::EarlyRead(exec::Shell& shell, Reading reading) : shell_(shell), reading_(reading) {
+EarlyRead::EarlyRead(exec::Shell& shell, Reading reading, displays::WindowServer* windowServer)
+    : shell_(shell), reading_(reading), windowServer_(windowServer) {
   started_ = pthread_create(&thread_, nullptr, readInBackground, this) == 0;
 }
 
@@ -190,7 +200,7 @@ EarlyRead::~EarlyRead() {
   if (started_) pthread_join(thread_, nullptr);
 }
 
-void EarlyRead::run() { read_ = readHost(shell_, reading_); }
+void EarlyRead::run() { read_ = readHost(shell_, reading_, windowServer_); }
 
 HostRead EarlyRead::take() {
   if (started_) {
@@ -204,7 +214,9 @@ HostRead EarlyRead::take() {
   return std::move(read_);
 }
 
-Snapshot Service::refresh(Reading reading) { return complete(readHost(seams_.shell, reading)); }
+Snapshot Service::refresh(Reading reading) {
+  return complete(readHost(seams_.shell, reading, windowServer_));
+}
 
 Snapshot Service::complete(HostRead read) {
   forgetSeen();
@@ -408,6 +420,7 @@ override::InstallStatus Service::installStatus(
 
 displays::ModeReading Service::readModes(const std::string& version) {
   if (!override::currentModesReadable(version)) return {};
+  if (windowServer_ != nullptr) return modeReadingOf(windowServer_->list());
   return displays::readCurrentModes(seams_.shell);
 }
 

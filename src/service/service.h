@@ -53,15 +53,17 @@ struct HostRead {
   Snapshot snapshot;
 };
 // Runs the commands of a refresh, those that do not need each other's
-// answers at the same time.
-HostRead readHost(exec::Shell& shell, Reading reading);
+// answers at the same time. With a window server the current modes are its
+// listing's (from 10.15, where system_profiler would have been asked).
+HostRead readHost(exec::Shell& shell, Reading reading,
+                  displays::WindowServer* windowServer = nullptr);
 
 // The commands of a refresh run on a thread of their own from construction,
 // so that a program can read the Mac while it builds its window; take()
 // waits for them. Without a thread they run in take().
 class EarlyRead {
  public:
-  EarlyRead(exec::Shell& shell, Reading reading);
+  EarlyRead(exec::Shell& shell, Reading reading, displays::WindowServer* windowServer = nullptr);
   ~EarlyRead();
   EarlyRead(const EarlyRead&) = delete;
   EarlyRead& operator=(const EarlyRead&) = delete;
@@ -71,6 +73,7 @@ class EarlyRead {
  private:
   exec::Shell& shell_;
   Reading reading_;
+  displays::WindowServer* windowServer_;
   HostRead read_;
   pthread_t thread_{};
   bool started_ = false;
@@ -111,6 +114,9 @@ class Service {
   void setBackupsRoot(const std::string& root);
   void setDisk(exec::Disk& disk);
   void setOverridesFolder(const std::string& folder) { seams_.overridesFolder = folder; }
+  // The window server each refresh lists (null: none known, and the modes
+  // come from system_profiler).
+  void setWindowServer(displays::WindowServer* server) { windowServer_ = server; }
 
   // Settles records left pending by a run that ended before it could; the
   // count, or none when that failed.
@@ -223,6 +229,7 @@ class Service {
   void forgetSeen();
 
   Seams seams_;
+  displays::WindowServer* windowServer_ = nullptr;
   // The disk the actions touch (the seams' until a test sets another).
   exec::Disk* disk_;
   override::BackupStore backups_;

@@ -9,6 +9,7 @@
 
 #include "displays/discovery.h"
 #include "displays/mode_reading.h"
+#include "displays/window_server.h"
 #include "override/engine.h"
 #include "override/install_plan.h"
 #include "override/install_status.h"
@@ -74,6 +75,9 @@ struct Snapshot {
   // In the order the picker lists them.
   std::vector<displays::Display> displays;
   displays::ModeReading modes;
+  // What the window server listed, where it is known (then `modes` are its
+  // current modes, and system_profiler was not asked).
+  std::optional<displays::WindowServer::Listing> windowServer;
   override::Manifest manifest;
   std::string manifestPath;
   // One per display, in the same order.

@@ -534,6 +534,13 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"这台显示器没有这个 ID 的模式：", "This display has no mode with that ID: "},
       {"这台显示器已不再提供这个模式", "This display no longer offers that mode"},
       {"窗口服务器：", "The window server said: "},
+      // The window's mode switch and the line after the restart.
+      {"使用此模式", "Use This Mode"},
+      {"HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
+       "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."},
+      {"重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
+       "Takes effect after a restart: the override file is installed; after restarting, choose a "
+       "HiDPI mode here."},
       {"用法：crispenctl [--lang zh|en] <命令> [选项]\n      crispenctl help [<命令>]\n\n命令：\n  "
        "displays   列出所有显示器及其当前安装的配置文件\n  status     "
        "显示本机信息、SIP、DisplayResolution 和安装方式\n  install    为一台显示器开启 "

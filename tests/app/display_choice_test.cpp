@@ -111,6 +111,19 @@ TEST(DisplayPicker, NoDisplayLeavesTheCutValuesAndAnEmptyPicker) {
   }
 }
 
+TEST(DisplayPicker, WithoutADisplayTheHidpiButtonIsOffAndTheNoteSaysWhy) {
+  Harness h;
+  answer(h, "", "");
+  h.controller.viewDidLoad();
+  EXPECT_FALSE(h.enabled("openHidpiBtn"));
+  EXPECT_FALSE(h.hidden("displayNote"));
+  EXPECT_EQ(h.text("displayNote"), "未能读取显示器信息，请检查显示器连接后重试");
+  // A display found at the next read turns it on again.
+  h.showDisplays(intelDisplayXml(1552, 49414, ""));
+  EXPECT_TRUE(h.enabled("openHidpiBtn"));
+  EXPECT_TRUE(h.hidden("displayNote"));
+}
+
 TEST(DisplayPicker, TwoOfTheSameModelAreToldTheyShareOneOverride) {
   const std::string one = fixture("ioreg-a/intel-one.xml");
   // The fixture's one dict, twice.

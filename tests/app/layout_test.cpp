@@ -20,6 +20,8 @@
 #include "csrutil.h"
 #include "displays/current_modes.h"
 #include "displays/discovery.h"
+#include "displays/window_server_double.h"
+#include "displays/window_server_output.h"
 #include "host.h"
 #include "ioreg_listing.h"
 #include "support/doubles.h"
@@ -51,8 +53,10 @@ std::vector<fs::path> shippedHosts() {
 
 // The Mac's answers, from macsim's own tools for that host: the probe, the
 // displays and (from 10.15) system_profiler's current modes, for which the
-// window server boots from the override files in `overrides`.
-void answerAs(Harness& h, macsim::Host host, const std::string& overrides) {
+// window server boots from the override files in `overrides`; and the
+// window server's listing of those modes, for `server`.
+void answerAs(Harness& h, macsim::Host host, const std::string& overrides,
+              FakeWindowServer& server) {
   host.registrySize = 0;
   const auto ioreg = [&](std::vector<std::string> args) {
     return macsim::runIoreg(args, host, 0).out;
@@ -87,6 +91,9 @@ void answerAs(Harness& h, macsim::Host host, const std::string& overrides) {
   const auto modes = macsim::bootWindowServer(host, read);
   h.shell.commands[displays::currentModesScript()] = {
       0, macsim::runSystemProfiler({"SPDisplaysDataType", "-json"}, host, modes).out, 0};
+  server.displays = displays::parseWindowServerList(
+                        macsim::listJson(macsim::liveDisplays(host, modes, overrides)))
+                        .displays;
 }
 
 QWidget* leftPanel(Harness& h) { return h.find<QWidget>("leftPanel"); }
@@ -138,6 +145,8 @@ TEST(Layout, HoldsStillOnEveryShippedHostInBothLanguagesAtTheStartAndAfterAResta
   const auto hosts = shippedHosts();
   ASSERT_GE(hosts.size(), 10u);
   for (const Language language : {Language::zh, Language::en}) {
+    // The mode picker and the check box are among what is measured.
+    bool pickerShown = false;
     for (const fs::path& file : hosts) {
       std::string error;
       const auto host = macsim::loadHost(file.string(), &error);
@@ -154,7 +163,13 @@ TEST(Layout, HoldsStillOnEveryShippedHostInBothLanguagesAtTheStartAndAfterAResta
         Harness h;
         if (restarted) h.controller.setBackupRoot(backups);
         backups = h.backupRoot();
-        answerAs(h, *host, overrides.path());
+        // The mode picker, its button and the check box where the window
+        // server offers the display's HiDPI modes.
+        FakeWindowServer server;
+        ManualSteadyClock clock;
+        answerAs(h, *host, overrides.path(), server);
+        h.controller.setModeSwitch(&server, clock, keep::KeepPaths{h.home.path()},
+                                   "/usr/local/bin/crispenctl");
         h.controller.viewDidLoad();
         h.controller.readCurrentModes();
         h.controller.showRestartNote();
@@ -170,6 +185,7 @@ TEST(Layout, HoldsStillOnEveryShippedHostInBothLanguagesAtTheStartAndAfterAResta
         expectNoHole(h, when);
         if (restarted) {
           EXPECT_LE(h.window.height(), startHeight) << when;
+          pickerShown = pickerShown || !h.hidden("keepModeBox");
           continue;
         }
         // The walkthrough's modes, with their hints, then the install into
@@ -203,6 +219,7 @@ TEST(Layout, HoldsStillOnEveryShippedHostInBothLanguagesAtTheStartAndAfterAResta
       }
       for (const std::string& f : runFolders) removeRunFolder(f);
     }
+    EXPECT_TRUE(pickerShown);
   }
 }
 

@@ -44,7 +44,11 @@ TEST(Window, HasEveryOutletAsTheRightKindOfControl) {
                                                  {"restoreBtn", "QAbstractButton"},
                                                  {"recoveryBtn", "QAbstractButton"},
                                                  {"restartNote", "QLabel"},
-                                                 {"reinstallBtn", "QAbstractButton"}};
+                                                 {"reinstallBtn", "QAbstractButton"},
+                                                 {"modePicker", "QComboBox"},
+                                                 {"useModeBtn", "QAbstractButton"},
+                                                 {"keepModeBox", "QCheckBox"},
+                                                 {"keepModeLine", "QLabel"}};
   ASSERT_EQ(ViewController::outletNames().size(), kinds.size());
   for (const std::string& name : ViewController::outletNames()) {
     QWidget* w = h.find<QWidget>(name.c_str());
@@ -72,7 +76,10 @@ TEST(Window, InputsAndButtonsHaveChineseAccessibleNames) {
                                                        {"modeHint", "提示"},
                                                        {"modePicture", "分辨率示意图"},
                                                        {"restoreBtn", "恢复"},
-                                                       {"recoveryBtn", "黑屏恢复方法"}};
+                                                       {"recoveryBtn", "黑屏恢复方法"},
+                                                       {"modePicker", "显示模式"},
+                                                       {"useModeBtn", "使用此模式"},
+                                                       {"keepModeBox", "保持此模式"}};
   for (const auto& [object, name] : names) {
     EXPECT_EQ(h.find<QWidget>(object)->accessibleName().toStdString(), name) << object;
   }

@@ -13,8 +13,12 @@
 //                 name, as a person would ("显示器", "常用分辨率")
 //   read:ACCESSIBLE  report the text of the control with that accessible name
 //   confirm:ok|cancel  how the next two-button alerts are answered (ok at first)
+//   alert:TITLE   press the button TITLE of the alert that is up without
+//                 blocking (the display-mode trial's 保留 / 恢复), or close:
+//                 close its window
 //   wait:MS       let the window run for MS milliseconds
 //   shot:PATH     save a picture of the window as PNG
+//   shot-alert:PATH  save a picture of the alert that is up as PNG
 //   state         report the window and the application state
 // --walkthrough  switches DisplayResolution on, adds 1920x1080 and 2560x1440,
 //                presses the HiDPI button and prints what a user would see.
@@ -24,7 +28,10 @@
 // --after-restart  the walkthrough of a restart: installs nothing, lets the
 //                window run a moment and prints the note under the display
 //                picker (what became of the install) and whether the
-//                reinstall button is offered.
+//                reinstall button is offered. Where the mode picker offers a
+//                HiDPI mode that is not in use, it then chooses it (the one
+//                that looks like 1920×1080 where there is one), presses
+//                使用此模式 and 保留, and says what the window server runs.
 // --json         reports every event as one JSON object per line (for tests).
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,18 +42,24 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/surface.h"
+#include "displays/mode_choice.h"
+#include "displays/mode_switch_texts.h"
 #include "resolutions/presets.h"
+#include "texts/say.h"
 
 namespace {
 
@@ -97,7 +110,35 @@ class PrintingAlerts final : public crispen::app::Alerts {
     }
     return confirmAnswer;
   }
+  // The alert that stays up while the program runs: reported, and left for
+  // an "alert:" step to answer.
+  std::unique_ptr<crispen::app::OpenAlert> open(const std::string& text,
+                                                const std::string& messageText,
+                                                const std::string& okText,
+                                                const std::string& cancelText,
+                                                std::function<void(bool)> answered) override {
+    if (json) {
+      emitJson({{"event", "open-alert"},
+                {"text", q(text)},
+                {"messageText", q(messageText)},
+                {"okText", q(okText)},
+                {"cancelText", q(cancelText)}});
+    } else {
+      say("  [alert] " + text + " | " + messageText + " | [" + okText + "] [" + cancelText + "]");
+    }
+    return Alerts::open(text, messageText, okText, cancelText, std::move(answered));
+  }
 };
+
+// The alert open() shows, while it is up.
+QMessageBox* openAlert() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String(crispen::app::kOpenAlertName) && w->isVisible()) {
+      return qobject_cast<QMessageBox*>(w);
+    }
+  }
+  return nullptr;
+}
 
 struct Driver {
   PrintingAlerts alerts;
@@ -152,19 +193,22 @@ struct Driver {
       colors[n] = find(n)->palette().color(QPalette::WindowText).name();
     }
     QJsonObject hidden, enabled;
-    for (const char* n : {"openDrBtn", "sipOpenBtn", "reinstallBtn", "restartNote"}) {
+    for (const char* n : {"openDrBtn", "sipOpenBtn", "reinstallBtn", "restartNote", "modePicker",
+                          "useModeBtn", "keepModeBox"}) {
       hidden[n] = find(n)->isHidden();
     }
-    for (const char* n : {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy", "displayPicker",
-                          "presetPicker", "restoreBtn", "reinstallBtn"}) {
+    for (const char* n :
+         {"openHidpiBtn", "addScernBtn", "delScernBtn", "xx", "yy", "displayPicker", "presetPicker",
+          "restoreBtn", "reinstallBtn", "modePicker", "useModeBtn", "keepModeBox"}) {
       enabled[n] = find(n)->isEnabled();
     }
     for (const char* n : {"displayNote", "modeHint", "tmpPath", "restartNote"}) {
       widgets[n] = q(text(n));
     }
     widgets["modePicture"] = find("modePicture")->accessibleDescription();
+    widgets["keepModeBox"] = qobject_cast<QAbstractButton*>(find("keepModeBox"))->isChecked();
     QJsonObject pickers;
-    for (const char* n : {"displayPicker", "presetPicker"}) {
+    for (const char* n : {"displayPicker", "presetPicker", "modePicker"}) {
       auto* c = qobject_cast<QComboBox*>(find(n));
       QJsonArray items;
       for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
@@ -261,11 +305,43 @@ struct Driver {
       alerts.confirmAnswer = st.substr(8) != "cancel";
       return true;
     }
+    if (st.rfind("alert:", 0) == 0) {
+      const std::string title = st.substr(6);
+      QMessageBox* box = openAlert();
+      if (!box) return fail("no alert is up for " + st);
+      const std::string shown = s(box->informativeText());
+      if (title == "close") {
+        if (json) emitJson({{"event", "alert-answer"}, {"button", "close"}, {"text", q(shown)}});
+        if (!json) say("- close the alert (" + shown + ")");
+        box->close();
+        return true;
+      }
+      for (QAbstractButton* b : box->buttons()) {
+        if (s(b->text()) != title) continue;
+        if (json) {
+          emitJson({{"event", "alert-answer"}, {"button", q(title)}, {"text", q(shown)}});
+        } else {
+          say("- press \"" + title + "\" in the alert (" + shown + ")");
+        }
+        b->click();
+        return true;
+      }
+      return fail("the alert has no button " + title);
+    }
     if (st.rfind("wait:", 0) == 0) {
       QElapsedTimer timer;
       timer.start();
       const int ms = std::atoi(st.c_str() + 5);
       while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      return true;
+    }
+    if (st.rfind("shot-alert:", 0) == 0) {
+      const std::string path = st.substr(11);
+      QMessageBox* box = openAlert();
+      if (!box) return fail("no alert is up for " + st);
+      QApplication::processEvents();
+      if (!box->grab().save(q(path), "PNG")) return fail("cannot save " + path);
+      if (json) emitJson({{"event", "shot"}, {"path", q(path)}});
       return true;
     }
     if (st.rfind("shot:", 0) == 0) {
@@ -332,12 +408,55 @@ std::vector<std::string> walkthroughSteps(const crispen::app::ViewController& c)
   return steps;
 }
 
-void printAfterRestart(Driver& d) {
+// After the restart: the HiDPI mode the picker offers (the one that looks
+// like 1920×1080 where there is one), chosen, tried and kept as a person
+// would. Nothing when the picker offers none that is not in use.
+std::vector<std::string> useHidpiSteps(Driver& d) {
+  auto* c = qobject_cast<QComboBox*>(d.find("modePicker"));
+  if (!c || c->isHidden() || !c->isEnabled()) return {};
+  const crispen::service::DisplayModes& offered = d.controller.offeredModes();
+  // A HiDPI mode in use (kept at an earlier run) stays.
+  if (offered.online && offered.online->current() && offered.online->current()->hidpi()) return {};
+  std::optional<std::size_t> pick;
+  for (std::size_t i = 0; i < offered.picker.entries.size(); ++i) {
+    const crispen::displays::PickerEntry& e = offered.picker.entries[i];
+    if (e.current || !e.mode.hidpi()) continue;
+    if (!pick || (e.mode.width == 1920 && e.mode.height == 1080)) pick = i;
+    if (e.mode.width == 1920 && e.mode.height == 1080) break;
+  }
+  if (!pick) return {};
+  return {"choose:显示模式=#" + std::to_string(*pick), "click:useModeBtn", "wait:300",
+          std::string("alert:") + crispen::say(crispen::displays::kTrialKeep), "wait:300"};
+}
+
+void printModeInUse(Driver& d) {
+  const crispen::service::DisplayModes& offered = d.controller.offeredModes();
+  if (!offered.online) return;
+  const crispen::displays::DisplayMode* m = offered.online->current();
+  if (m == nullptr) return;
+  say("");
+  say("== The mode the window server runs now ==");
+  say(crispen::displays::modeLabel(*m, false) + " (" + std::to_string(m->pixelWidth) + "×" +
+      std::to_string(m->pixelHeight) + " pixels)");
+}
+
+void printAfterRestart(Driver& d, bool switched) {
   say("");
   say("== After the restart (the note under the display picker) ==");
   const std::string note = d.text("restartNote");
   say(note.empty() ? std::string("(no note: nothing was installed for this display)") : note);
   if (!d.find("reinstallBtn")->isHidden()) say("  The button \"重新安装\" is offered.");
+  if (!switched) {
+    printModeInUse(d);
+    return;
+  }
+  const std::string log = d.text("osInfo");
+  std::string last = log.substr(0, log.empty() ? 0 : log.size() - 1);
+  last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+  say("");
+  say("== Crispen switched the mode itself (its log) ==");
+  say(last);
+  printModeInUse(d);
 }
 
 void printWalkthroughEnd(Driver& d) {
@@ -401,6 +520,14 @@ int main(int argc, char** argv) {
   } else if (afterRestart) {
     steps.insert(steps.begin(), "wait:300");
   }
+  // The restart's walkthrough uses the HiDPI mode the picker offers, before
+  // the steps given (a screenshot then shows the window after it).
+  bool switched = false;
+  if (afterRestart) {
+    const std::vector<std::string> use = useHidpiSteps(d);
+    steps.insert(steps.begin() + 1, use.begin(), use.end());
+    switched = !use.empty();
+  }
   if (json) emitJson({{"event", "loaded"}});
   if (!json) {
     say("  host name: " + d.text("hostNameLab").substr(0, d.text("hostNameLab").find('\n')) +
@@ -414,7 +541,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
   }
   if (afterRestart) {
-    printAfterRestart(d);
+    printAfterRestart(d, switched);
   } else if (walkthrough) {
     printWalkthroughEnd(d);
   }

@@ -84,8 +84,8 @@ TEST(AfterTheRestart, AFileRemovedBetweenTheRunsIsPutBackByteForByte) {
   ASSERT_EQ(again.status, 0) << again.stdoutText;
   EXPECT_TRUE(again.alerts.empty()) << again.stdoutText;
   EXPECT_EQ(readFile(mac.onDisk(kFile)), installed);
-  // Installed again, not yet read by the window server: the mode runs native.
-  EXPECT_EQ(note(again), std::string(texts::kNotInUseHead) + texts::kWhereSettings);
+  // Installed again, not yet read by the window server: the restart first.
+  EXPECT_EQ(note(again), "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。");
   EXPECT_FALSE(reinstallOffered(again));
   // The next start reads it.
   const DriveResult restarted = mac.drive({}, kRestart);

@@ -277,10 +277,14 @@ TEST_P(DisplayCount, IsReportedAndNothingIsWritten) {
   auto mac = SimulatedMac::shipped(GetParam().host);
   const DriveResult d = mac.drive(kAddTwoAndInstall, {"--answer", "allow"});
   ASSERT_EQ(d.status, 0) << d.stdoutText;
-  EXPECT_EQ(d.alerts, (std::vector<Alert>{{"错误提示", GetParam().body, "好的"}}));
+  // Said before any press, under the display picker; the button that needs
+  // a display is off, so there is nothing to alert about.
+  EXPECT_TRUE(d.alerts.empty()) << d.stdoutText;
+  EXPECT_EQ(d.last()["widgets"].toObject()["displayNote"].toString().toStdString(),
+            GetParam().body);
   EXPECT_TRUE(filesBelow(mac.onDisk(kOverrides)).empty());
   EXPECT_TRUE(filesBelow(mac.onDisk("/tmp")).empty());
-  EXPECT_TRUE(d.last()["enabled"].toObject()["openHidpiBtn"].toBool());
+  EXPECT_FALSE(d.last()["enabled"].toObject()["openHidpiBtn"].toBool());
   EXPECT_EQ(scernList(d.last()).size(), 2u);
 }
 
