@@ -66,10 +66,9 @@ void ViewController::showDisplays() {
   displays_ = std::move(ordered);
   chosen_.reset();
 
-  std::vector<std::string> labels;
-  labels.reserve(displays_.size());
-  for (const displays::Display& d : displays_) labels.push_back(displays::pickerLabel(d));
-  displayPicker.setItems(labels);
+  // Two units of one model read alike otherwise: their entries tell them
+  // apart by serial number, or by their place among them.
+  displayPicker.setItems(displays::pickerLabels(displays_));
   // One display leaves nothing to choose; the box still shows which it is.
   displayPicker.setEnabled(displays_.size() > 1);
 
@@ -131,6 +130,9 @@ void ViewController::showTarget() {
 void ViewController::displayChosen(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= displays_.size()) return;
   choose(static_cast<std::size_t>(index));
+  // The note, the restore button and the mode picker are the chosen
+  // display's.
+  updateRestoreButton();
 }
 
 const displays::Display* ViewController::chosenDisplay() const {
@@ -139,7 +141,10 @@ const displays::Display* ViewController::chosenDisplay() const {
 
 void ViewController::choose(std::size_t index) {
   // What was installed for another display is not this one's.
-  if (chosen_ != index) lastListed_.clear();
+  if (chosen_ != index) {
+    lastListed_.clear();
+    restartStatus_ = {};
+  }
   chosen_ = index;
   const displays::Display& d = displays_[index];
   displayPicker.selectItem(static_cast<int>(index));
@@ -183,18 +188,30 @@ void ViewController::showModes() {
     modeHint.setHidden(hints.empty());
     modeHint.fitWindowToText();
   }
+  showPicture();
+}
+
+void ViewController::showPicture() {
+  const resolutions::ModeDisplay display =
+      service::modeDisplayOf(chosenDisplay(), override::parseVersion(state_.osVersion));
   // The list is emptied only by removing its last entry, which forgets what
   // was installed, or by a successful install: the picture then keeps
   // showing what was just installed, as the log does, until the list or the
   // display changes.
+  ModePictureModel model;
   if (!state_.scernList.empty()) {
     lastListed_ = state_.scernList;
-    modePicture.setModel(pictureModelFor(state_.scernList, display));
+    model = pictureModelFor(state_.scernList, display);
   } else {
-    ModePictureModel model = pictureModelFor(lastListed_, display);
+    model = pictureModelFor(lastListed_, display);
     model.installed = !lastListed_.empty();
-    modePicture.setModel(model);
   }
+  // After a restart the picture marks what is in effect: the HiDPI mode the
+  // chosen display runs (the note under the picker says it in words).
+  if (restartStatus_.hidpiInUse && restartStatus_.current) {
+    model.inUseLooksLike = restartStatus_.current->looksLike;
+  }
+  modePicture.setModel(model);
 }
 
 }  // namespace crispen::app

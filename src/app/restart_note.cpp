@@ -51,6 +51,7 @@ void ViewController::showRestartNote() {
     restartNote.fitWindowToText();
   }
   reinstallBtn.setHidden(!restartStatus_.recordedFile);
+  showPicture();
 }
 
 }  // namespace crispen::app

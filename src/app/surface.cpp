@@ -142,7 +142,7 @@ void TextField::fitWindowToText() {
   const QFontMetrics fm = label->fontMetrics();
   const QRect text = fm.boundingRect(QRect(0, 0, width - fm.averageCharWidth(), 1 << 20),
                                      Qt::TextWordWrap, label->text());
-  const int height = text.height() + fm.lineSpacing();
+  const int height = text.height() + fm.descent();
   // A new text of the same height (a count in the last line going up) asks
   // nothing of the window.
   if (label->minimumHeight() == height) return;

@@ -159,6 +159,9 @@ class ViewController : public QObject, private override::EngineObserver {
   // Repaints the hints under the size fields and the mode picture from the
   // list, the typed fields and the chosen display.
   void showModes();
+  // Repaints the mode picture alone: the list (or what was just installed)
+  // and, after a restart, the HiDPI mode the display runs.
+  void showPicture();
   // Takes the folder of the current plan as the state's filePath and names
   // it in the note under the HiDPI button.
   void showTarget();

@@ -339,7 +339,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"重启生效", "Restart"},
       {"没有显示器", "No display"},
       {"序列号 ", "serial "},
-      {"显示器 ", "display "},
+      {"显示器 ", "unit "},
       {"选择常用分辨率…", "Choose a common resolution…"},
       {"（超出本机芯片上限）", " (past this Mac's chip limit)"},
       {"请输入完整的分辨率", "Enter both the width and the height"},

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <filesystem>
 
+#include "app/mode_picture.h"
 #include "displays/mode_reading.h"
 #include "exec/time_limit.h"
 #include "override/backup_store.h"
@@ -127,10 +128,15 @@ TEST_F(RestartNote, SaysWhatSystemProfilerSaidOrThatItSaidNothing) {
   answerModes(0, profilerJson("3840 x 2160", "1920 x 1080"));
   h.controller.showRestartNote();
   EXPECT_EQ(note(), "在用 HiDPI：看起来像 1920×1080");
+  // The picture marks it too: what is in effect, not only what is listed.
+  const auto* picture = static_cast<app::ModePicture*>(h.controller.modePicture.widget());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->model().inUseLooksLike, (displays::Size{1920, 1080}));
 
   answerModes(exec::kTimeLimitStatus, "");
   h.controller.showRestartNote();
   EXPECT_EQ(note(), texts::kModesUnavailable);
+  EXPECT_FALSE(picture->model().inUseLooksLike.has_value());
   EXPECT_TRUE(h.alerts.alerts.empty());
   EXPECT_NE(h.diagnostics.str().find("no answer (status 143)"), std::string::npos);
 
