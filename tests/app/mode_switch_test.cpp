@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "app/seams.h"
-#include "displays/window_server_double.h"
 #include "keep/kept_modes.h"
 #include "keep/launch_agent.h"
 #include "keep/paths.h"
 #include "support/doubles.h"
+#include "support/window_server_double.h"
 
 namespace crispen::testkit {
 namespace {

@@ -18,7 +18,6 @@
 
 #include "cli/cli_texts.h"
 #include "displays/base64.h"
-#include "displays/window_server_double.h"
 #include "keep/kept_modes.h"
 #include "keep/launch_agent.h"
 #include "override/override_texts.h"
@@ -28,6 +27,7 @@
 #include "service/snapshot.h"
 #include "status/probe.h"
 #include "support/core_support.h"
+#include "support/window_server_double.h"
 #include "texts/language.h"
 
 namespace crispen::cli {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "displays/window_server_double.h"
+#include "support/window_server_double.h"
 #include "texts/language.h"
 
 namespace crispen::displays {

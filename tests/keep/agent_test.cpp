@@ -9,12 +9,23 @@
 
 #include "keep/log.h"
 #include "support/core_support.h"
-#include "window_server_double.h"
+#include "support/window_server_double.h"
 
 namespace crispen::keep {
 namespace {
 
-using namespace doubles;
+using displays::DisplayEvent;
+using displays::DisplayMode;
+using displays::OnlineDisplay;
+using testkit::ManualSteadyClock;
+using testkit::ScriptStep;
+using FakeWindowServer = testkit::FakeWindowServer;
+using namespace std::chrono_literals;
+
+// How the window server refuses in these tests.
+const displays::ModeError kSetFails{displays::ModeError::Kind::failed,
+                                    "CGCompleteDisplayConfiguration: 1000"};
+const displays::ModeError kNoAnswer{displays::ModeError::Kind::failed, "no answer"};
 using Kind = DisplayEvent::Kind;
 
 constexpr std::uint64_t kDellId = 69733382;
@@ -48,13 +59,13 @@ OnlineDisplay lg() {
 
 const KeptMode kKept = keptModeOf(dell(), kHidpi);
 
-Step removed(long long at, std::uint64_t id = kDellId) {
+ScriptStep removed(long long at, std::uint64_t id = kDellId) {
   return {at, {Kind::removed, id, 0}, std::nullopt, nullptr};
 }
-Step added(long long at, std::uint64_t backIn, std::uint64_t id = kDellId) {
+ScriptStep added(long long at, std::uint64_t backIn, std::uint64_t id = kDellId) {
   return {at, {Kind::added, id, 0}, backIn, nullptr};
 }
-Step mode(long long at, std::uint64_t modeId, std::uint64_t id = kDellId) {
+ScriptStep mode(long long at, std::uint64_t modeId, std::uint64_t id = kDellId) {
   return {at, {Kind::modeChanged, id, modeId}, std::nullopt, nullptr};
 }
 
@@ -66,25 +77,28 @@ std::string outcomeOf(const std::string& entry) {
 }
 
 struct ScriptRun {
-  std::vector<ScriptedWindowServer::SetCall> sets;
+  std::vector<FakeWindowServer::SetCall> sets;
   std::vector<std::string> entries;
   AgentEnd end;
   std::uint64_t dellMode = 0;
 };
 
-ScriptRun runScript(std::vector<Step> script, std::vector<KeptMode> kept, int failSets = 0,
+ScriptRun runScript(std::vector<ScriptStep> script, std::vector<KeptMode> kept, int failSets = 0,
                     bool dellOnlineAtStart = true) {
-  TestSteadyClock clock;
+  ManualSteadyClock clock;
   std::vector<OnlineDisplay> online{lg()};
   if (dellOnlineAtStart) online.push_back(dell());
-  ScriptedWindowServer server(clock, online);
+  FakeWindowServer server(clock, online);
   if (!dellOnlineAtStart) {
     OnlineDisplay d = dell();
     d.currentModeId = kNative.id;
     server.addOffline(d);
   }
   server.script = std::move(script);
-  server.failSets = failSets;
+  if (failSets > 0) {
+    server.failSet = kSetFails;
+    server.failSetCount = failSets;
+  }
   ScriptRun run;
   const std::atomic<bool> stop{false};
   run.end = runAgent(
@@ -114,7 +128,7 @@ TEST(Agent, SwitchesOnlyWhenADisplayComesBackInAnotherModeAndTheKeptOneIsOffered
 
   struct Case {
     const char* name;
-    std::vector<Step> script;
+    std::vector<ScriptStep> script;
     std::vector<KeptMode> kept;
     int failSets;
     std::vector<long long> setsAt;  // each to the kept mode
@@ -283,8 +297,8 @@ TEST(Agent, SwitchesOnlyWhenADisplayComesBackInAnotherModeAndTheKeptOneIsOffered
 }
 
 TEST(Agent, TheKeptModesAreReadAgainEachTimeItDecides) {
-  TestSteadyClock clock;
-  ScriptedWindowServer server(clock, {dell()});
+  ManualSteadyClock clock;
+  FakeWindowServer server(clock, {dell()});
   KeptModes kept{KeptModes::State::damaged, {}, 0};
   const KeptMode other = keptModeOf(dell(), kOther);
   server.script = {removed(0),
@@ -326,12 +340,12 @@ TEST(Agent, TheKeptModesAreReadAgainEachTimeItDecides) {
 }
 
 TEST(Agent, TheLoopEndsWhenStoppedWhenTheWatchFailsAndWhenListingKeepsFailing) {
-  TestSteadyClock clock;
+  ManualSteadyClock clock;
   std::vector<std::string> entries;
   const auto log = [&](const std::string& e) { entries.push_back(e); };
   const auto kept = [] { return KeptModes{KeptModes::State::read, {kKept}, 0}; };
   {
-    ScriptedWindowServer server(clock, {dell()});
+    FakeWindowServer server(clock, {dell()});
     server.script = {removed(0), added(100, kNative.id)};
     const std::atomic<bool> stop{true};
     EXPECT_EQ(runAgent(server, kept, clock, log, stop).kind, AgentEnd::Kind::stopped);
@@ -339,8 +353,9 @@ TEST(Agent, TheLoopEndsWhenStoppedWhenTheWatchFailsAndWhenListingKeepsFailing) {
     EXPECT_TRUE(entries.empty());
   }
   {
-    ScriptedWindowServer server(clock, {dell()});
-    server.failWatch = true;
+    FakeWindowServer server(clock, {dell()});
+    server.failWatch =
+        displays::ModeError{displays::ModeError::Kind::failed, "windowserver watch: not found"};
     const std::atomic<bool> stop{false};
     const AgentEnd end = runAgent(server, kept, clock, log, stop);
     EXPECT_EQ(end.kind, AgentEnd::Kind::watchFailed);
@@ -350,10 +365,10 @@ TEST(Agent, TheLoopEndsWhenStoppedWhenTheWatchFailsAndWhenListingKeepsFailing) {
   }
   {
     entries.clear();
-    TestSteadyClock fresh;
-    ScriptedWindowServer server(fresh, {dell()});
+    ManualSteadyClock fresh;
+    FakeWindowServer server(fresh, {dell()});
     server.script = {removed(0), added(100, kNative.id)};
-    server.failLists = true;
+    server.failList = kNoAnswer;
     const std::atomic<bool> stop{false};
     EXPECT_EQ(runAgent(server, kept, fresh, log, stop).kind, AgentEnd::Kind::watchEnded);
     EXPECT_TRUE(server.sets.empty());
@@ -365,9 +380,9 @@ TEST(Agent, TheLoopEndsWhenStoppedWhenTheWatchFailsAndWhenListingKeepsFailing) {
               "of 3), left as it is: no answer");
     // Once listed, a display is named by its numbers when a listing fails.
     entries.clear();
-    TestSteadyClock later;
-    ScriptedWindowServer listed(later, {dell()});
-    listed.script = {{0, {Kind::removed, kDellId, 0}, {}, [&] { listed.failLists = true; }},
+    ManualSteadyClock later;
+    FakeWindowServer listed(later, {dell()});
+    listed.script = {{0, {Kind::removed, kDellId, 0}, {}, [&] { listed.failList = kNoAnswer; }},
                      added(100, kNative.id)};
     runAgent(listed, kept, later, log, stop);
     ASSERT_FALSE(entries.empty());

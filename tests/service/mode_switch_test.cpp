@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "displays/window_server_double.h"
 #include "service/service_texts.h"
 #include "support/core_support.h"
+#include "support/window_server_double.h"
 #include "texts/language.h"
 
 namespace crispen::service {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "displays/mode_reading.h"
-#include "displays/window_server_double.h"
 #include "service/service.h"
 #include "status/probe.h"
 #include "support/core_support.h"
+#include "support/window_server_double.h"
 
 namespace crispen::testkit {
 namespace {
