@@ -5,8 +5,9 @@
 //   ask    a small prompt in the manner of the system's administrator dialog
 //          (Cancel / OK). Where no display can show it (no DISPLAY or
 //          WAYLAND_DISPLAY, or Qt's offscreen platform), the host's
-//          prompt-answer decides, and without one the prompt counts as
-//          cancelled.
+//          prompt-answer decides; without one the dialog cannot be shown,
+//          and osascript says so as a Mac's does where no user can be
+//          asked: "No user interaction allowed. (-1713)".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
 // do shell script runs commands with this search path, whatever the caller's.
 constexpr const char* kScriptPath = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
 constexpr long kUserCanceled = -128;
+constexpr long kNoUserInteraction = -1713;
 
 bool displayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
     }
     const std::size_t prompt = macsim::nextPromptIndex(macsim::kPromptCounterPath);
     bool allowed = false;
+    bool shown = true;
     const char* how = "";
     switch (macsim::policyForPrompt(host->authorization, prompt)) {
       case macsim::Policy::allow:
@@ -176,8 +179,10 @@ int main(int argc, char** argv) {
           how = allowed ? "allowed at the prompt" : "cancelled at the prompt";
         } else {
           allowed = host->promptAnswer == macsim::Answer::allow;
+          shown = host->promptAnswer != macsim::Answer::none;
           how = allowed ? "allowed by the prompt answer (no display)"
-                        : "cancelled (no display, no prompt answer allowing it)";
+                : shown ? "cancelled by the prompt answer (no display)"
+                        : "not shown (no display, no prompt answer)";
         }
         break;
     }
@@ -193,7 +198,11 @@ int main(int argc, char** argv) {
     if (!allowed) {
       std::fprintf(
           stderr, "%s\n",
-          macsim::executionErrorText(statement.length, "User canceled.", kUserCanceled).c_str());
+          shown ? macsim::executionErrorText(statement.length, "User canceled.", kUserCanceled)
+                      .c_str()
+                : macsim::executionErrorText(statement.length, "No user interaction allowed.",
+                                             kNoUserInteraction)
+                      .c_str());
       return 1;
     }
   }

@@ -48,22 +48,28 @@ TEST(Osascript, PolicyDecidesAdministratorPrivileges) {
     const char* host;
     std::vector<std::string> launcherArgs;
     bool runs;
+    const char* error;  // what osascript says on standard error when it does not
   };
-  const Case cases[] = {{"authorization = allow\n", {}, true},
-                        {"authorization = deny\n", {"--answer", "allow"}, false},
-                        {"authorization = ask\n", {}, false},  // no display, no answer
-                        {"authorization = ask\n", {"--answer", "deny"}, false},
-                        {"authorization = ask\n", {"--answer", "allow"}, true},
-                        {"authorization = ask\nprompt-answer = allow\n", {}, true}};
+  const Case cases[] = {
+      {"authorization = allow\n", {}, true, ""},
+      {"authorization = deny\n", {"--answer", "allow"}, false, "User canceled. (-128)"},
+      // No display and no answer: nobody could be asked, nobody cancelled.
+      {"authorization = ask\n", {}, false, "No user interaction allowed. (-1713)"},
+      {"authorization = ask\n", {"--answer", "deny"}, false, "User canceled. (-128)"},
+      {"authorization = ask\n", {"--answer", "allow"}, true, ""},
+      {"authorization = ask\nprompt-answer = allow\n", {}, true, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.host) + (c.launcherArgs.empty() ? "" : c.launcherArgs[1]));
     SimulatedMac mac(c.host);
     std::vector<std::string> args = c.launcherArgs;
-    const ShellResult r =
-        mac.launch(args, {"/usr/bin/env", "QT_QPA_PLATFORM=offscreen", "/usr/bin/osascript", "-e",
-                          "do shell script \"touch /tmp/ran\" with administrator privileges"});
+    // Its standard error on the output, to read what it said.
+    const ShellResult r = mac.launch(
+        args, {"/bin/sh", "-c",
+               "QT_QPA_PLATFORM=offscreen /usr/bin/osascript -e 'do shell script \"touch "
+               "/tmp/ran\" with administrator privileges' 2>&1"});
     EXPECT_EQ(r.status, c.runs ? 0 : 1);
     EXPECT_EQ(fs::exists(mac.onDisk("/tmp/ran")), c.runs);
+    if (!c.runs) EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
   }
 }
 
