@@ -87,7 +87,14 @@ std::string hostFile(const std::string& host) {
 
 std::vector<std::string> inMacsim(const std::string& host, const std::string& stateName,
                                   const std::vector<std::string>& worker) {
-  std::vector<std::string> argv{MACSIM_LAUNCHER,
+  // Offscreen, and the simulated Mac too has no display: its administrator
+  // prompts take the bench host's answer, never a dialog on the screen.
+  std::vector<std::string> argv{"/usr/bin/env",
+                                "-u",
+                                "DISPLAY",
+                                "-u",
+                                "WAYLAND_DISPLAY",
+                                MACSIM_LAUNCHER,
                                 "--host",
                                 hostFile(host),
                                 "--state",

@@ -143,7 +143,8 @@ if $keep; then
   echo "重新安装 puts it back. Where the mode picker offers a HiDPI mode that is not in use,"
   echo "it chooses it, presses 使用此模式 and, in the alert that counts down, 保留."
   echo
-  "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
+  env -u DISPLAY -u WAYLAND_DISPLAY \
+    "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
     /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --after-restart \
     "shot:$shot"
   echo
@@ -161,7 +162,10 @@ echo "OK. Lines of hexadecimal digits and base64 are Crispen's own diagnostics; 
 echo "simulated Mac's tools report errors (such as an unset preference) on standard error,"
 echo "as on a Mac."
 echo
-"$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
+# The walkthrough runs offscreen: the simulated Mac gets no display either,
+# so that its administrator prompt takes the answer given here.
+env -u DISPLAY -u WAYLAND_DISPLAY \
+  "$macsim" --host "$host" --state "$state" "${restart[@]}" "${language[@]}" --answer allow -- \
   /usr/bin/env QT_QPA_PLATFORM=offscreen "$build/tests/driver/crispen_drive" --walkthrough \
   "shot:$shot"
 echo

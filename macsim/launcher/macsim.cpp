@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,6 +253,13 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(home / "Library/LaunchAgents", homeError)) {
       if (e.path().extension() == ".plist") inputs.loginAgents = true;
     }
+  }
+  {
+    const fs::path session =
+        fs::path(state) / fs::path(macsim::kSessionDisplayPath).relative_path();
+    std::ofstream out(session, std::ios::binary | std::ios::trunc);
+    out << macsim::sessionDisplayText(inputs);
+    if (!out.flush()) die("cannot write " + session.string());
   }
   const std::vector<std::string> args = macsim::bwrapArguments(inputs);
   std::vector<char*> argvOut;

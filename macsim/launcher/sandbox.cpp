@@ -40,6 +40,28 @@ std::optional<std::string> localDisplayNumber(const std::string& display) {
   return n;
 }
 
+namespace {
+// The user's runtime folder inside the private root.
+std::string runtimeFolder(const SandboxInputs& in) {
+  return "/run/user/" + std::to_string(in.programAsUser ? kProgramUid : in.uid);
+}
+}  // namespace
+
+std::string sessionDisplayText(const SandboxInputs& in) {
+  std::string text;
+  for (const auto& [name, value] : in.passed) {
+    if (name == "QT_QPA_PLATFORM") text += name + "=" + value + "\n";
+  }
+  if (in.display) {
+    text += "DISPLAY=" + *in.display + "\n";
+    if (in.cookieFd) text += "XAUTHORITY=/run/macsim/Xauthority\n";
+  }
+  if (in.waylandSocket) {
+    text += "WAYLAND_DISPLAY=wayland-0\nXDG_RUNTIME_DIR=" + runtimeFolder(in) + "\n";
+  }
+  return text;
+}
+
 std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
   std::vector<std::string> a{kBwrap,          "--die-with-parent", "--unshare-pid",
                              "--unshare-ipc", "--unshare-uts",     "--unshare-cgroup-try",
@@ -99,8 +121,7 @@ std::vector<std::string> bwrapArguments(const SandboxInputs& in) {
 
   const std::string home = sandboxHome(in);
   const std::string user = in.programAsUser ? kProgramUser : in.user;
-  const std::string runtime =
-      "/run/user/" + std::to_string(in.programAsUser ? kProgramUid : in.uid);
+  const std::string runtime = runtimeFolder(in);
   // The program's user gets its runtime folder from the broker, which can
   // only give it away on a file system of its own; the folders above must
   // let it through.

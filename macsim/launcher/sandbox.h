@@ -91,6 +91,14 @@ inline constexpr const char* kSessionPath = "/usr/sbin/macsim-session";
 // bwrap's argv, starting with kBwrap.
 std::vector<std::string> bwrapArguments(const SandboxInputs& in);
 
+// Where the simulated Mac's login session says where it draws: the
+// variables that name its display, one NAME=VALUE a line, as the private
+// root sees them. On a Mac the administrator prompt is drawn by the
+// session, whatever the environment of the program that asks for it;
+// macsim's osascript reads the display from here for the same reason.
+inline constexpr const char* kSessionDisplayPath = "/etc/macsim/session";
+std::string sessionDisplayText(const SandboxInputs& in);
+
 // X11 display number of DISPLAY values such as ":0", ":1.0" or "unix:2";
 // none for a remote or malformed one.
 std::optional<std::string> localDisplayNumber(const std::string& display);

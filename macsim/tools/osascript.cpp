@@ -41,6 +41,24 @@ constexpr const char* kScriptPath = "PATH=/usr/bin:/bin:/usr/sbin:/sbin";
 constexpr long kUserCanceled = -128;
 constexpr long kNoUserInteraction = -1713;
 
+// The session's display, as the launcher wrote it: the program asks with a
+// fixed environment, as it must, and the prompt appears where the session
+// draws, as a Mac's does. What osascript's own environment sets stays.
+void takeSessionDisplay() {
+  std::FILE* f = std::fopen("/etc/macsim/session", "re");
+  if (f == nullptr) return;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string entry(line);
+    if (!entry.empty() && entry.back() == '\n') entry.pop_back();
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    const std::string name = entry.substr(0, eq);
+    if (std::getenv(name.c_str()) == nullptr) ::setenv(name.c_str(), entry.c_str() + eq + 1, 0);
+  }
+  std::fclose(f);
+}
+
 bool displayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform &&
@@ -174,6 +192,7 @@ int main(int argc, char** argv) {
                                statement.command);
         while (true) ::pause();
       case macsim::Policy::ask:
+        takeSessionDisplay();
         if (displayAvailable()) {
           allowed = askOnScreen(statement.command, argc, argv);
           how = allowed ? "allowed at the prompt" : "cancelled at the prompt";

@@ -41,11 +41,9 @@ class ScriptRunner {
 // environment (adminEnvironment()), never this program's: bash imports
 // functions from its environment, and nothing the user's session put there
 // may run as root.
-// PATH and LANG, and the variables that say where a prompt is shown when
-// the prompt is a program of the session (DISPLAY, WAYLAND_DISPLAY,
-// XAUTHORITY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM, as macsim's is; a Mac's is
-// not) when they
-// are set and hold no function definition.
+// PATH and LANG, nothing else: on a Mac the prompt is the login session's,
+// drawn wherever the session draws, not where this program's environment
+// points (macsim's stand-in reads the session's display likewise).
 std::vector<std::string> adminEnvironment();
 
 class OsascriptRunner final : public ScriptRunner {

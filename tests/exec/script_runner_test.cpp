@@ -74,28 +74,18 @@ TEST(OsascriptRunner, TrueExactlyWhenOsascriptExitsWithZero) {
   }
 }
 
-// Nothing of the program's environment but where a prompt is shown reaches
-// the administrator's shell: no function bash would import, no variable of
-// the user's session.
-TEST(AdminEnvironment, IsPathLangAndWhereThePromptIsShown) {
+// Nothing of the program's environment reaches the administrator's shell:
+// no function bash would import, no variable of the user's session, not
+// even where the session draws (the prompt is the system's).
+TEST(AdminEnvironment, IsPathAndLangAlone) {
   ::setenv("BASH_FUNC_cp%%", "() { echo pwned; }", 1);
   ::setenv("CRISPEN_TEST_VARIABLE", "x", 1);
   ::setenv("DISPLAY", ":7", 1);
-  ::setenv("XAUTHORITY", "() { echo pwned; }", 1);
-  const std::vector<std::string> env = adminEnvironment();
-  ASSERT_GE(env.size(), 3u);
-  EXPECT_EQ(env[0], std::string("PATH=") + kChildPath);
-  EXPECT_EQ(env[1], "LANG=en_US.UTF-8");
-  EXPECT_NE(std::find(env.begin(), env.end(), "DISPLAY=:7"), env.end());
-  for (const std::string& e : env) {
-    EXPECT_TRUE(e.rfind("PATH=", 0) == 0 || e.rfind("LANG=", 0) == 0 ||
-                e.rfind("DISPLAY=", 0) == 0 || e.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                e.rfind("XDG_RUNTIME_DIR=", 0) == 0 || e.rfind("QT_QPA_PLATFORM=", 0) == 0)
-        << e;
-  }
+  EXPECT_EQ(adminEnvironment(),
+            (std::vector<std::string>{std::string("PATH=") + kChildPath, "LANG=en_US.UTF-8"}));
   ::unsetenv("BASH_FUNC_cp%%");
   ::unsetenv("CRISPEN_TEST_VARIABLE");
-  ::unsetenv("XAUTHORITY");
+  ::unsetenv("DISPLAY");
   // And the runner gives a child exactly the environment it is handed.
   PosixShell shell;
   const ShellResult r =

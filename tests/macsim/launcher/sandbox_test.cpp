@@ -129,6 +129,24 @@ TEST(Sandbox, CallerAndDisplayDecideHomeSocketsAndCookies) {
   }
 }
 
+// The session says where it draws, as the private root sees it: the
+// administrator prompt of osascript's stand-in shows there, whatever the
+// environment of the program that asked for it.
+TEST(Sandbox, TheSessionNamesItsDisplayAsTheRootSeesIt) {
+  macsim::SandboxInputs headless = baseInputs();
+  EXPECT_EQ(macsim::sessionDisplayText(headless), "");
+  macsim::SandboxInputs x11 = baseInputs();
+  x11.display = ":7";
+  x11.cookieFd = 9;
+  x11.passed = {{"TERM", "xterm"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  EXPECT_EQ(macsim::sessionDisplayText(x11),
+            "QT_QPA_PLATFORM=offscreen\nDISPLAY=:7\nXAUTHORITY=/run/macsim/Xauthority\n");
+  macsim::SandboxInputs wayland = baseInputs();
+  wayland.waylandSocket = "/run/user/1000/wayland-0";
+  EXPECT_EQ(macsim::sessionDisplayText(wayland),
+            "WAYLAND_DISPLAY=wayland-0\nXDG_RUNTIME_DIR=/run/user/1000\n");
+}
+
 TEST(Sandbox, ARootCallersProgramRunsAsAnOrdinaryUserUnderTheBroker) {
   macsim::SandboxInputs in = baseInputs();
   in.uid = 0;
