@@ -3,6 +3,8 @@
 // are fullwidth, and "✌️" is U+270C U+FE0F.
 #pragma once
 
+#include "texts/message.h"
+
 namespace crispen::displays {
 
 // Picker entry: name, IDs, size, then the built-in mark straight after the
@@ -10,20 +12,21 @@ namespace crispen::displays {
 inline constexpr const char* kLabelSeparator = " — ";
 inline constexpr const char* kIdSeparator = ":";
 inline constexpr const char* kSizeSeparator = "×";
-inline constexpr const char* kBuiltInMark = "（内建）";
+inline constexpr texts::Message kBuiltInMark{"（内建）", " (built-in)"};
 // What tells two units of one model apart in their entries: the serial the
 // registry reports, else the unit's number among them ("显示器 1/2").
-inline constexpr const char* kSerialMark = "序列号 ";
-inline constexpr const char* kUnitMark = "显示器 ";
+inline constexpr texts::Message kSerialMark{"序列号 ", "serial "};
+inline constexpr texts::Message kUnitMark{"显示器 ", "display "};
 inline constexpr const char* kUnitOf = "/";
 
 // Activity-log line for displays that share one override file.
-inline constexpr const char* kSharedOverrideLabel = "共用配置文件：";
-inline constexpr const char* kSharedOverrideNameSeparator = "、";
-inline constexpr const char* kSharedOverrideIdsOpen = "（";
-inline constexpr const char* kSharedOverrideIdsClose = "）";
-inline constexpr const char* kSharedOverrideBody =
-    "使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器";
+inline constexpr texts::Message kSharedOverrideLabel{"共用配置文件：", "Shared override file: "};
+inline constexpr texts::Message kSharedOverrideNameSeparator{"、", ", "};
+inline constexpr texts::Message kSharedOverrideIdsOpen{"（", " ("};
+inline constexpr texts::Message kSharedOverrideIdsClose{"）", ")"};
+inline constexpr texts::Message kSharedOverrideBody{
+    "使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器",
+    " use one override file: the HiDPI modes you turn on apply to all of them"};
 inline constexpr const char* kLogTail = "  ✌️\n";
 
 }  // namespace crispen::displays

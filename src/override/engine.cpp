@@ -95,7 +95,7 @@ std::optional<std::string> digestAt(exec::Disk& disk, const std::string& path) {
 
 }  // namespace
 
-const char* installAlertTitle(const Outcome& o) {
+texts::Message installAlertTitle(const Outcome& o) {
   const bool ownHeadline =
       o.kind == OutcomeKind::cancelled ||
       (o.kind == OutcomeKind::failed && (o.step == Step::copy || o.step == Step::check));

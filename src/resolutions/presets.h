@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "displays/edid.h"
+#include "texts/message.h"
 
 namespace crispen::resolutions {
 
@@ -54,7 +55,8 @@ struct Preset {
 };
 
 // What a preset's label ends in when the chip cannot draw it.
-inline constexpr const char* kPastLimitMark = "（超出本机芯片上限）";
+inline constexpr texts::Message kPastLimitMark{"（超出本机芯片上限）",
+                                               " (past this Mac's chip limit)"};
 
 // "1920×1080", U+00D7 between the numbers.
 std::string sizeText(Size size);
