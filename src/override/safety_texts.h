@@ -9,10 +9,6 @@
 
 namespace crispen::override::safety_texts {
 
-// Activity log: backup.
-inline constexpr texts::Message kBackedUpHead{" ✌️ \n已将原有配置文件 ",
-                                              " ✌️ \nBacked up the existing override file "};
-inline constexpr texts::Message kBackedUpMiddle{" 备份到 ", " to "};
 inline constexpr const char* kLogTail = "...";
 inline constexpr texts::Message kBackupFailedBody{
     "备份原有配置文件失败，未做任何改动，请重试",
@@ -22,12 +18,6 @@ inline constexpr texts::Message kBackupFailedBody{
 // In place of "IODisplayEDID：成功  ✌️ \n" on a Mac that reads no EDID.
 inline constexpr texts::Message kEdidNotNeeded{"IODisplayEDID：本机无需EDID  ✌️ \n",
                                                "IODisplayEDID: not needed on this Mac  ✌️ \n"};
-inline constexpr texts::Message kChecksumHead{"IODisplayEDID：", "IODisplayEDID: "};
-inline constexpr texts::Message kBaseBlock{"基本块", "the base block"};
-inline constexpr texts::Message kExtensionBlockHead{"第", "extension block "};
-inline constexpr texts::Message kExtensionBlockTail{"个扩展块", ""};
-inline constexpr texts::Message kChecksumTail{"校验和不正确，请留意  ⚠️ \n",
-                                              " has a wrong checksum; take note  ⚠️ \n"};
 inline constexpr texts::Message kFileMayBeIgnored{
     " ✌️ \n注意：macOS 12.4 "
     "以前的系统可能不会读取该配置文件，升级系统后再试...",
@@ -42,11 +32,6 @@ inline constexpr texts::Message kManifestUnwritableBody{
     "无法写入安装记录，未做任何改动，请检查磁盘空间后重试",
     "Could not write the install record. Nothing was changed; check the free disk space and try "
     "again"};
-inline constexpr texts::Message kLinkAtTargetHead{"配置文件的位置\n",
-                                                  "The override file's location\n"};
-inline constexpr texts::Message kLinkAtTargetTail{
-    "\n是一个符号链接，为安全起见未做任何改动，请检查后重试",
-    "\nis a symbolic link. To be safe, nothing was changed; please check it and try again"};
 inline constexpr texts::Message kDisplayListUnreadableBody{
     "未能读取显示器列表，未做任何改动，请检查显示器连接后重试",
     "Could not read the list of displays. Nothing was changed; check the display's connection and "
@@ -67,29 +52,13 @@ inline constexpr texts::Message kDamagedEdidBody{
 inline constexpr texts::Message kRestoreTitle{"恢复配置文件", "Restore Override File"};
 inline constexpr texts::Message kRestoreContinueButton{"继续", "Continue"};
 inline constexpr texts::Message kRestoreCancelButton{"取消", "Cancel"};
-inline constexpr texts::Message kChangedSinceHead{"配置文件\n", "The override file\n"};
-inline constexpr texts::Message kChangedSinceTail{
-    "\n在安装之后已被修改过，继续将覆盖这些修改。\n\n",
-    "\nhas been changed since the install; continuing overwrites those changes.\n\n"};
-inline constexpr texts::Message kPutBackHead{"将用安装前备份的文件\n",
-                                             "The file backed up before the install,\n"};
-inline constexpr texts::Message kPutBackMiddle{"\n替换\n", "\nwill replace\n"};
 inline constexpr texts::Message kRemoveHead{
     "安装前这里没有配置文件，将删除\n",
     "There was no override file here before the install, so this will delete\n"};
-inline constexpr texts::Message kConfirmTail{
-    "\n重启计算机后生效，是否继续？", "\nIt takes effect after you restart your Mac. Continue?"};
 
 // Restore: what is reported instead of restoring.
 inline constexpr texts::Message kNothingToRestoreBody{"没有可以恢复的安装记录",
                                                       "There is no install to restore"};
-inline constexpr texts::Message kAlreadyGoneHead{"配置文件\n", "The override file\n"};
-inline constexpr texts::Message kAlreadyGoneTail{"\n已不存在，无需恢复",
-                                                 "\nno longer exists; there is nothing to restore"};
-// The file is gone but the one it replaced was backed up: offered back.
-inline constexpr texts::Message kGoneOfferTail{
-    "\n已不存在（可能被系统更新或他人删除）。\n\n",
-    "\nno longer exists (a macOS update or someone else may have removed it).\n\n"};
 inline constexpr texts::Message kRecordRejectedHead{"安装记录中的路径\n",
                                                     "The path in the install record\n"};
 inline constexpr texts::Message kRecordRejectedTail{
@@ -100,20 +69,9 @@ inline constexpr texts::Message kManifestDamagedHead{"安装记录文件\n", "Th
 inline constexpr texts::Message kManifestDamagedTail{
     "\n已损坏，无法恢复。该文件会保持原样，请手动检查",
     "\nis damaged, so nothing can be restored. It is left as it is; please check it yourself"};
-inline constexpr texts::Message kBackupMissingHead{
-    "找不到安装前备份的文件\n", "Cannot find the file backed up before the install,\n"};
-inline constexpr texts::Message kBackupMissingMiddle{
-    "\n无法恢复，配置文件\n", "\nso nothing can be restored. The override file\n"};
-inline constexpr texts::Message kBackupMissingTail{"\n保持不变", "\nstays as it is"};
 
-// Restore: the outcome.
-inline constexpr texts::Message kPutBackDoneHead{" ✌️ \n已将备份文件 ",
-                                                 " ✌️ \nPut the backup "};
-inline constexpr texts::Message kPutBackDoneMiddle{" 恢复到 ", " back at "};
 inline constexpr texts::Message kRemovedDoneHead{" ✌️ \n已删除配置文件 ",
                                                  " ✌️ \nDeleted the override file "};
-inline constexpr texts::Message kRestoreDoneTail{"，重启计算机后生效！...",
-                                                 ". Restart your Mac for it to take effect!..."};
 inline constexpr texts::Message kRestoreFailedTitle{"恢复失败", "Could Not Restore"};
 inline constexpr texts::Message kRestoreFailedBody{"很遗憾，恢复失败了，请多试几次！",
                                                    "Sorry, restoring failed. Please try again!"};
@@ -152,24 +110,9 @@ inline constexpr texts::Message kLockBusyBody{
     "另一个 Crispen 正在安装或恢复，等待超时，未做任何改动，请稍后重试",
     "Another Crispen is installing or restoring and did not finish in time. Nothing was changed; "
     "try again later"};
-inline constexpr texts::Message kLockUnusableHead{"无法锁定安装记录：\n",
-                                                  "The install record cannot be locked:\n"};
-inline constexpr texts::Message kLockUnusableTail{
-    "\n不是普通文件，为安全起见未做任何改动，请检查后重试",
-    "\nis not a regular file. To be safe, nothing was changed; check it and try again"};
-inline constexpr texts::Message kBackupsLinkHead{"备份文件夹\n", "The Backups folder\n"};
-inline constexpr texts::Message kBackupsLinkTail = kLinkAtTargetTail;
 inline constexpr texts::Message kRecordChangedBody{
     "安装记录已被另一个 Crispen 改动，未做任何改动，请重新查看后再试",
     "Another Crispen changed the install record. Nothing was changed; look again and retry"};
-// Activity log: a damaged manifest was kept aside and a new one started.
-inline constexpr texts::Message kDamagedSetAsideHead{
-    " ✌️ \n安装记录文件已损坏，已原样保存为 ",
-    " ✌️ \nThe install record was damaged; it was kept as it is in "};
-inline constexpr texts::Message kDamagedSetAsideTail{
-    "，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...",
-    ", and a new record was started (the backups of the old records are still in the Backups "
-    "folder; restore them by hand from the paths it names)..."};
 
 // Recovery help: what to do when the display stays black after a restart.
 inline constexpr texts::Message kRecoveryTitle{"黑屏恢复方法", "If Your Display Stays Black"};
@@ -189,21 +132,96 @@ inline constexpr texts::Message kRecoveryStartIntel{
     " 1. 开机时按住command+R键进恢复模式(或按住shift键进安全模式)\n\n",
     " 1. Hold Command-R while your Mac starts up to enter Recovery (or hold Shift for safe "
     "mode)\n\n"};
-inline constexpr texts::Message kRecoveryTerminal{" 2. 打开终端", " 2. Open Terminal"};
-inline constexpr texts::Message kRecoveryCommandHead{"，输入 ", ", enter "};
-inline constexpr texts::Message kRecoveryCommandHeadAfterRemount{
-    "，先输入 sudo mount -uw / 回车，再输入 ",
-    ", enter sudo mount -uw / and press Return, then enter "};
-inline constexpr texts::Message kRecoveryCommandTail{
-    " 回车，输入管理员密码(密码不可见)后回车，",
-    " and press Return, enter your administrator password (it is not shown) and press Return to "};
-inline constexpr texts::Message kRecoveryPutBack{"放回原来的文件\n\n",
-                                                 "put the original file back\n\n"};
-inline constexpr texts::Message kRecoveryRemove{"删除配置文件\n\n", "delete the override file\n\n"};
 inline constexpr texts::Message kRecoveryRestart{" 3. 重启电脑\n\n", " 3. Restart your Mac\n\n"};
 inline constexpr texts::Message kRecoveryVolumesNote{
     " 在恢复模式中不需要 sudo，路径前要加上系统磁盘的位置，例如 /Volumes/Macintosh HD",
     " In Recovery, leave out sudo and put the system disk's location in front of the paths, for "
     "example /Volumes/Macintosh HD"};
+
+inline constexpr texts::Message kChangedSince{
+    "配置文件\n{path}\n在安装之后已被修改过，继续将覆盖这些修改。\n\n",
+    "The override file\n{path}\nhas been changed since the install; continuing overwrites those "
+    "changes.\n\n"};
+inline constexpr texts::Message kGoneOffer{
+    "配置文件\n{path}\n已不存在（可能被系统更新或他人删除）。\n\n",
+    "The override file\n{path}\nno longer exists (a macOS update or someone else may have removed "
+    "it).\n\n"};
+inline constexpr texts::Message kPutBackConfirm{
+    "将用安装前备份的文件\n{backup}\n替换\n{path}\n重启计算机后生效，是否继续？",
+    "The file backed up before the install,\n{backup}\nwill replace\n{path}\nIt takes effect after "
+    "you restart your Mac. Continue?"};
+inline constexpr texts::Message kRemoveConfirm{
+    "安装前这里没有配置文件，将删除\n{path}\n重启计算机后生效，是否继续？",
+    "There was no override file here before the install, so this will delete\n{path}\nIt takes "
+    "effect after you restart your Mac. Continue?"};
+inline constexpr texts::Message kManifestDamaged{
+    "安装记录文件\n{path}\n已损坏，无法恢复。该文件会保持原样，请手动检查",
+    "The install record\n{path}\nis damaged, so nothing can be restored. It is left as it is; "
+    "please check it yourself"};
+inline constexpr texts::Message kAlreadyGone{
+    "配置文件\n{path}\n已不存在，无需恢复",
+    "The override file\n{path}\nno longer exists; there is nothing to restore"};
+inline constexpr texts::Message kRecordRejected{
+    "安装记录中的路径\n{path}"
+    "\n不是本程序安装或备份的位置，为安全起见未做任何改动，请手动检查安装记录文件",
+    "The path in the install record\n{path}\nis not a place Crispen installs or backs up to. To be "
+    "safe, nothing was changed; please check the install record yourself"};
+inline constexpr texts::Message kBackupMissing{
+    "找不到安装前备份的文件\n{backup}\n无法恢复，配置文件\n{path}\n保持不变",
+    "Cannot find the file backed up before the install,\n{backup}\nso nothing can be restored. The "
+    "override file\n{path}\nstays as it is"};
+inline constexpr texts::Message kPutBackDone{
+    " ✌️ \n已将备份文件 {backup} 恢复到 {path}，重启计算机后生效！...",
+    " ✌️ \nPut the backup {backup} back at {path}. Restart your Mac for it to take effect!..."};
+inline constexpr texts::Message kRemovedDone{
+    " ✌️ \n已删除配置文件 {path}，重启计算机后生效！...",
+    " ✌️ \nDeleted the override file {path}. Restart your Mac for it to take effect!..."};
+inline constexpr texts::Message kBackedUp{
+    " ✌️ \n已将原有配置文件 {file} 备份到 {folder}...",
+    " ✌️ \nBacked up the existing override file {file} to {folder}..."};
+inline constexpr texts::Message kChecksumBaseBlock{
+    "IODisplayEDID：基本块校验和不正确，请留意  ⚠️ \n",
+    "IODisplayEDID: the base block has a wrong checksum; take note  ⚠️ \n"};
+inline constexpr texts::Message kChecksumExtensionBlock{
+    "IODisplayEDID：第{block}个扩展块校验和不正确，请留意  ⚠️ \n",
+    "IODisplayEDID: extension block {block} has a wrong checksum; take note  ⚠️ \n"};
+inline constexpr texts::Message kLinkAtTarget{
+    "配置文件的位置\n{path}\n是一个符号链接，为安全起见未做任何改动，请检查后重试",
+    "The override file's location\n{path}\nis a symbolic link. To be safe, nothing was changed; "
+    "please check it and try again"};
+inline constexpr texts::Message kBackupsLink{
+    "备份文件夹\n{path}\n是一个符号链接，为安全起见未做任何改动，请检查后重试",
+    "The Backups folder\n{path}\nis a symbolic link. To be safe, nothing was changed; please check "
+    "it and try again"};
+inline constexpr texts::Message kLockUnusable{
+    "无法锁定安装记录：\n{path}\n不是普通文件，为安全起见未做任何改动，请检查后重试",
+    "The install record cannot be locked:\n{path}\nis not a regular file. To be safe, nothing was "
+    "changed; check it and try again"};
+inline constexpr texts::Message kDamagedSetAside{
+    " ✌️ \n安装记录文件已损坏，已原样保存为 "
+    "{path}，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...",
+    " ✌️ \nThe install record was damaged; it was kept as it is in {path}, and a new record was "
+    "started (the backups of the old records are still in the Backups folder; restore them by hand "
+    "from the paths it names)..."};
+inline constexpr texts::Message kRecoveryPutBackStep{
+    " 2. 打开终端，输入 {command} 回车，输入管理员密码(密码不可见)后回车，放回原来的文件\n\n",
+    " 2. Open Terminal, enter {command} and press Return, enter your administrator password (it is "
+    "not shown) and press Return to put the original file back\n\n"};
+inline constexpr texts::Message kRecoveryRemoveStep{
+    " 2. 打开终端，输入 {command} 回车，输入管理员密码(密码不可见)后回车，删除配置文件\n\n",
+    " 2. Open Terminal, enter {command} and press Return, enter your administrator password (it is "
+    "not shown) and press Return to delete the override file\n\n"};
+inline constexpr texts::Message kRecoveryPutBackStepAfterRemount{
+    " 2. 打开终端，先输入 sudo mount -uw / 回车，再输入 {command} "
+    "回车，输入管理员密码(密码不可见)后回车，放回原来的文件\n\n",
+    " 2. Open Terminal, enter sudo mount -uw / and press Return, then enter {command} and press "
+    "Return, enter your administrator password (it is not shown) and press Return to put the "
+    "original file back\n\n"};
+inline constexpr texts::Message kRecoveryRemoveStepAfterRemount{
+    " 2. 打开终端，先输入 sudo mount -uw / 回车，再输入 {command} "
+    "回车，输入管理员密码(密码不可见)后回车，删除配置文件\n\n",
+    " 2. Open Terminal, enter sudo mount -uw / and press Return, then enter {command} and press "
+    "Return, enter your administrator password (it is not shown) and press Return to delete the "
+    "override file\n\n"};
 
 }  // namespace crispen::override::safety_texts
