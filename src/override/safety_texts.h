@@ -200,7 +200,8 @@ inline constexpr texts::Message kLockUnusable{
 inline constexpr texts::Message kDamagedSetAside{
     " ✌️ \n安装记录文件已损坏，已原样保存为 "
     "{path}，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...",
-    " ✌️ \nThe install record was damaged; it was kept as it is in {path}, and a new record was "
+    " ✌️ \nThe install record was damaged; it was kept as it is in {path}, and a new record "
+    "was "
     "started (the backups of the old records are still in the Backups folder; restore them by hand "
     "from the paths it names)..."};
 inline constexpr texts::Message kRecoveryPutBackStep{
