@@ -8,7 +8,6 @@
 
 namespace crispen::override::status_texts {
 
-
 // The file is there, the display does not run a HiDPI mode (or what it
 // runs could not be read): followed by where the modes are chosen.
 inline constexpr texts::Message kNotInUseHead{
