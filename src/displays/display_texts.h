@@ -12,21 +12,19 @@ namespace crispen::displays {
 inline constexpr const char* kLabelSeparator = " — ";
 inline constexpr const char* kIdSeparator = ":";
 inline constexpr const char* kSizeSeparator = "×";
-inline constexpr texts::Message kBuiltInMark{"（内建）", " (built-in)"};
-// What tells two units of one model apart in their entries: the serial the
-// registry reports, else the unit's number among them ("显示器 1/2").
-inline constexpr texts::Message kSerialMark{"序列号 ", "serial "};
-inline constexpr texts::Message kUnitMark{"显示器 ", "display "};
-inline constexpr const char* kUnitOf = "/";
 
-// Activity-log line for displays that share one override file.
-inline constexpr texts::Message kSharedOverrideLabel{"共用配置文件：", "Shared override file: "};
 inline constexpr texts::Message kSharedOverrideNameSeparator{"、", ", "};
-inline constexpr texts::Message kSharedOverrideIdsOpen{"（", " ("};
-inline constexpr texts::Message kSharedOverrideIdsClose{"）", ")"};
-inline constexpr texts::Message kSharedOverrideBody{
-    "使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器",
-    " use one override file: the HiDPI modes you turn on apply to all of them"};
 inline constexpr const char* kLogTail = "  ✌️\n";
+
+inline constexpr texts::Message kBuiltInLabel{"{label}（内建）", "{label} (built-in)"};
+inline constexpr texts::Message kSerialLabel{"{label} — 序列号 {serial}",
+                                             "{label} — serial {serial}"};
+inline constexpr texts::Message kUnitLabel{"{label} — 显示器 {unit}/{units}",
+                                           "{label} — display {unit}/{units}"};
+inline constexpr texts::Message kSharedOverride{
+    "共用配置文件：{names}（{ids}）使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器  "
+    "✌️\n",
+    "Shared override file: {names} ({ids}) use one override file: the HiDPI modes you turn on "
+    "apply to all of them  ✌️\n"};
 
 }  // namespace crispen::displays

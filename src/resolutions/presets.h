@@ -54,6 +54,12 @@ struct Preset {
   }
 };
 
+// A preset's label, and the same when the chip cannot draw it.
+inline constexpr texts::Message kPresetLabel{"看起来像 {looks}\uFF08{backing}\uFF09",
+                                             "Looks like {looks} ({backing})"};
+inline constexpr texts::Message kPresetLabelPastLimit{
+    "看起来像 {looks}\uFF08{backing}\uFF09（超出本机芯片上限）",
+    "Looks like {looks} ({backing}) (past this Mac's chip limit)"};
 // What a preset's label ends in when the chip cannot draw it.
 inline constexpr texts::Message kPastLimitMark{"（超出本机芯片上限）",
                                                " (past this Mac's chip limit)"};

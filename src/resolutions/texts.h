@@ -17,11 +17,11 @@ inline constexpr texts::Message kIncompleteInput{"请输入完整的分辨率",
 inline constexpr texts::Message kWrongInput{
     "输入了错误的分辨率\n 请检查后重试",
     "The resolution is not valid\n Please check it and try again"};
-inline constexpr texts::Message kDuplicateSuffix{" 已存在", " is already in the list"};
 
-// The body of the duplicate alert: a space, the resolution, " 已存在".
+// The body of the duplicate alert.
+inline constexpr texts::Message kDuplicate{" {mode} 已存在", " {mode} is already in the list"};
 inline std::string duplicateMessage(std::string_view resolution) {
-  return std::string(" ").append(resolution).append(say(kDuplicateSuffix));
+  return say(kDuplicate, {{"mode", resolution}});
 }
 
 // Written to standard output (with a line feed) when a resolution that is

@@ -59,6 +59,7 @@ bool sipDisabled(std::string_view csrutilOutput);
 bool displayResolutionOn(std::string_view defaultsOutput);
 
 // osVersion, "（", the trimmed build, "） \n".
+inline constexpr texts::Message kVersionLabel{"{version}（{build}） \n", "{version} ({build}) \n"};
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput);
 
 }  // namespace crispen::status

@@ -105,7 +105,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"在用的模式：看起来像 ", "The mode in use looks like "},
       {"重启生效", "Restart"},
       {"没有显示器", "No display"},
-      {"） \n", ") \n"},
       {"用法：crispenctl [--lang zh|en] <命令> [选项]\n\n命令：\n  displays   "
        "列出所有显示器及其当前安装的配置文件\n  status     显示本机信息、SIP、DisplayResolution "
        "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
