@@ -158,8 +158,8 @@ Outcome Installer::install(const InstallRequest& r) {
       observer_.log(edidChecksumLog(static_cast<std::size_t>(block)));
     }
   }
-  observer_.log(idLine(say(kVendorLabel), std::to_string(d.vendorId)));
-  observer_.log(idLine(say(kProductLabel), std::to_string(d.productId)));
+  observer_.log(say(kVendorLine, {{"id", std::to_string(d.vendorId)}}));
+  observer_.log(say(kProductLine, {{"id", std::to_string(d.productId)}}));
   observer_.log(say(kResolutionLabel));
   // The list goes into the log in one text: a front end that lays out the
   // whole log on every append would otherwise pay the square of its length.

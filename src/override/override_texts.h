@@ -15,12 +15,12 @@ inline constexpr texts::Message kWelcome{
     "\n",
     "Thanks for using Crispen. Turning on HiDPI for you now; if anything goes wrong, please let me "
     "know. Here we go...  ✌️ \n \n"};
+// The log's time, as strftime-like fields filled by the flow.
+inline constexpr texts::Message kLogTimeFormat{"%04d年%02d月%02d日 %02d时%02d分%02d秒",
+                                               "%04d-%02d-%02d %02d:%02d:%02d"};
 inline constexpr texts::Message kTimeLabel{"操作时间：", "Time: "};
 inline constexpr texts::Message kEdidDone{"IODisplayEDID：成功  ✌️ \n",
                                           "IODisplayEDID: read  ✌️ \n"};
-inline constexpr texts::Message kVendorLabel{"DisplayVendorID：", "DisplayVendorID: "};
-inline constexpr texts::Message kProductLabel{"DisplayProductID：", "DisplayProductID: "};
-inline constexpr const char* kIdTail = "  ✌️\n";
 inline constexpr texts::Message kResolutionLabel{"分辨率:   ", "Resolutions:   "};
 inline constexpr const char* kResolutionSeparator = "   ";
 inline constexpr texts::Message kCreatingTmp{" ✌️\n正在创建tmp文件....",
@@ -91,5 +91,10 @@ inline constexpr texts::Message kNoNativeSizeBody{
 inline constexpr texts::Message kInstallFailedTitle{"开启失败", "Could Not Turn On HiDPI"};
 inline constexpr texts::Message kInstallFailedBody{
     "很遗憾，开启失败了，请多试几次！", "Sorry, turning on HiDPI failed. Please try again!"};
+
+inline constexpr texts::Message kVendorLine{"DisplayVendorID：{id}  ✌️\n",
+                                            "DisplayVendorID: {id}  ✌️\n"};
+inline constexpr texts::Message kProductLine{"DisplayProductID：{id}  ✌️\n",
+                                             "DisplayProductID: {id}  ✌️\n"};
 
 }  // namespace crispen::override

@@ -34,12 +34,13 @@ inline constexpr const char* kFrameLine = "----------------------------------\n"
 inline constexpr texts::Message kTitleLine{"|              请输入转换后的分辨率             | \n",
                                            "|     Resolutions to turn on     | \n"};
 inline constexpr const char* kLowerFrame = "----------------------------------\n\n";
-inline constexpr texts::Message kEntryPrefix{"            @： ", "            @: "};
-inline constexpr const char* kEntrySuffix = "         🆗 \n";
 inline constexpr const char* kSpacer = "\n";
 // Ends in U+270C U+FE0F and, deliberately, no line feed.
 inline constexpr texts::Message kClosingText{
     "结束,如果添加完毕，你现在可以进行下一步了✌️",
     "Done. When you have added them all, you can go on to the next step✌️"};
+
+inline constexpr texts::Message kEntryLine{"            @： {mode}         🆗 \n",
+                                           "            @: {mode}         🆗 \n"};
 
 }  // namespace crispen::resolutions

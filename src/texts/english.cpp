@@ -98,7 +98,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"安装记录文件 ", "The install record "},
       {" 已损坏，无法读取。该文件会保持原样，请手动检查",
        " is damaged and cannot be read. It is left as it is; please check it yourself"},
-      {"%04d年%02d月%02d日 %02d时%02d分%02d秒", "%04d-%02d-%02d %02d:%02d:%02d"},
       {"另有 ", ""},
       {" 个模式", " more modes"},
       {"（在用）", " (in use)"},
