@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "displays/display_texts.h"
+#include "override/safety_texts.h"
+#include "resolutions/mode_texts.h"
+#include "status/probe.h"
 #include "texts/language.h"
 #include "texts/say.h"
 
@@ -50,6 +54,28 @@ TEST(Message, StandsInForItsChineseWhereOlderCodeWantsIt) {
   EXPECT_EQ(s, kTwo);
   EXPECT_EQ(std::string("·") + kTwo, std::string("·") + kTwo.zh());
   EXPECT_NE(std::string("x"), kTwo);
+}
+
+// Sentences that were glued from English pieces read as they did.
+TEST(Message, TheCoreSentencesReadAsBeforeInEnglish) {
+  setLanguage(Language::en);
+  const struct {
+    std::string said;
+    const char* english;
+  } cases[] = {
+      {say(override::safety_texts::kChecksumExtensionBlock, {{"block", "2"}}),
+       "IODisplayEDID: extension block 2 has a wrong checksum; take note  ⚠️ \n"},
+      {say(override::safety_texts::kRecoveryPutBackStep, {{"command", "sudo cp a b"}}),
+       " 2. Open Terminal, enter sudo cp a b and press Return, enter your administrator password "
+       "(it is not shown) and press Return to put the original file back\n\n"},
+      {say(resolutions::kMoreHints, {{"count", "3"}}), "3 more hints not shown"},
+      {say(displays::kUnitLabel, {{"label", "X — 1:2"}, {"unit", "1"}, {"units", "2"}}),
+       "X — 1:2 — display 1/2"},
+      {say(status::kVersionLabel, {{"version", "10.14.6"}, {"build", "18G103"}}),
+       "10.14.6 (18G103) \n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.said, c.english);
+  setLanguage(Language::zh);
 }
 
 }  // namespace
