@@ -414,7 +414,7 @@ RestoreView Restorer::inspect(std::uint32_t vendorId, std::uint32_t productId,
 
 std::string Restorer::reportBody(const RestoreView& v) const {
   if (v.plan.action == RestoreAction::recordRejected) {
-    return say(safety::kRecordRejectedHead) + v.rejectedPath + say(safety::kRecordRejectedTail);
+    return say(safety::kRecordRejected, {{"path", v.rejectedPath}});
   }
   return restoreReportBody(v.plan, v.last, backups_.manifestPath());
 }

@@ -59,16 +59,6 @@ inline constexpr texts::Message kRemoveHead{
 // Restore: what is reported instead of restoring.
 inline constexpr texts::Message kNothingToRestoreBody{"没有可以恢复的安装记录",
                                                       "There is no install to restore"};
-inline constexpr texts::Message kRecordRejectedHead{"安装记录中的路径\n",
-                                                    "The path in the install record\n"};
-inline constexpr texts::Message kRecordRejectedTail{
-    "\n不是本程序安装或备份的位置，为安全起见未做任何改动，请手动检查安装记录文件",
-    "\nis not a place Crispen installs or backs up to. To be safe, nothing was changed; please "
-    "check the install record yourself"};
-inline constexpr texts::Message kManifestDamagedHead{"安装记录文件\n", "The install record\n"};
-inline constexpr texts::Message kManifestDamagedTail{
-    "\n已损坏，无法恢复。该文件会保持原样，请手动检查",
-    "\nis damaged, so nothing can be restored. It is left as it is; please check it yourself"};
 
 inline constexpr texts::Message kRemovedDoneHead{" ✌️ \n已删除配置文件 ",
                                                  " ✌️ \nDeleted the override file "};
