@@ -1,15 +1,15 @@
 // Every text of the backup, restore and recovery help, byte for byte: the
-// activity-log pieces (in the log's " ✌️ \n...…" manner) and the alerts.
-// Texts that name paths are composed from these by the functions in
-// override/restore.h. \n is a line feed, "✌️" is U+270C U+FE0F and "⚠️" is
-// U+26A0 U+FE0F.
+// activity-log lines (in the log's " ✌️ \n...…" manner) and the alerts.
+// Texts that name paths are whole sentences with the paths as placeholders,
+// filled by the functions in override/restore.h. \n is a line feed, "✌️" is U+270C U+FE0F and
+// "⚠️" is U+26A0 U+FE0F.
 #pragma once
 
 #include "texts/message.h"
 
 namespace crispen::override::safety_texts {
 
-inline constexpr const char* kLogTail = "...";
+// Activity log: backup.
 inline constexpr texts::Message kBackupFailedBody{
     "备份原有配置文件失败，未做任何改动，请重试",
     "Could not back up the existing override file. Nothing was changed; please try again"};
@@ -52,6 +52,7 @@ inline constexpr texts::Message kDamagedEdidBody{
 inline constexpr texts::Message kRestoreTitle{"恢复配置文件", "Restore Override File"};
 inline constexpr texts::Message kRestoreContinueButton{"继续", "Continue"};
 inline constexpr texts::Message kRestoreCancelButton{"取消", "Cancel"};
+// The head of kRemoveConfirm, which crispenctl's tests look for.
 inline constexpr texts::Message kRemoveHead{
     "安装前这里没有配置文件，将删除\n",
     "There was no override file here before the install, so this will delete\n"};
@@ -60,6 +61,7 @@ inline constexpr texts::Message kRemoveHead{
 inline constexpr texts::Message kNothingToRestoreBody{"没有可以恢复的安装记录",
                                                       "There is no install to restore"};
 
+// The head of kRemovedDone, which crispenctl's tests look for.
 inline constexpr texts::Message kRemovedDoneHead{" ✌️ \n已删除配置文件 ",
                                                  " ✌️ \nDeleted the override file "};
 inline constexpr texts::Message kRestoreFailedTitle{"恢复失败", "Could Not Restore"};
@@ -128,6 +130,8 @@ inline constexpr texts::Message kRecoveryVolumesNote{
     " In Recovery, leave out sudo and put the system disk's location in front of the paths, for "
     "example /Volumes/Macintosh HD"};
 
+// Restore: the confirmation ({path} the installed file, {backup} its backup),
+// what is reported instead, and the outcome.
 inline constexpr texts::Message kChangedSince{
     "配置文件\n{path}\n在安装之后已被修改过，继续将覆盖这些修改。\n\n",
     "The override file\n{path}\nhas been changed since the install; continuing overwrites those "
@@ -166,6 +170,7 @@ inline constexpr texts::Message kPutBackDone{
 inline constexpr texts::Message kRemovedDone{
     " ✌️ \n已删除配置文件 {path}，重启计算机后生效！...",
     " ✌️ \nDeleted the override file {path}. Restart your Mac for it to take effect!..."};
+// Activity log: the backup and the EDID's checksums ({block} counts from 1).
 inline constexpr texts::Message kBackedUp{
     " ✌️ \n已将原有配置文件 {file} 备份到 {folder}...",
     " ✌️ \nBacked up the existing override file {file} to {folder}..."};
@@ -175,6 +180,7 @@ inline constexpr texts::Message kChecksumBaseBlock{
 inline constexpr texts::Message kChecksumExtensionBlock{
     "IODisplayEDID：第{block}个扩展块校验和不正确，请留意  ⚠️ \n",
     "IODisplayEDID: extension block {block} has a wrong checksum; take note  ⚠️ \n"};
+// What was found where the program writes.
 inline constexpr texts::Message kLinkAtTarget{
     "配置文件的位置\n{path}\n是一个符号链接，为安全起见未做任何改动，请检查后重试",
     "The override file's location\n{path}\nis a symbolic link. To be safe, nothing was changed; "
@@ -194,6 +200,7 @@ inline constexpr texts::Message kDamagedSetAside{
     "was "
     "started (the backups of the old records are still in the Backups folder; restore them by hand "
     "from the paths it names)..."};
+// Recovery help: its second step, with the command to type.
 inline constexpr texts::Message kRecoveryPutBackStep{
     " 2. 打开终端，输入 {command} 回车，输入管理员密码(密码不可见)后回车，放回原来的文件\n\n",
     " 2. Open Terminal, enter {command} and press Return, enter your administrator password (it is "

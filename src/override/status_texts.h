@@ -1,7 +1,8 @@
 // Every text of the line under the display picker that says what became of
-// the install after the restart, byte for byte. Lines with a size or a path
-// are composed by override/install_status.h. "×" is U+00D7; the menu names
-// are the ones the system's own Chinese settings show.
+// the install after the restart, byte for byte: one sentence per state and
+// remedy, or per state and settings app (override/install_status.h picks
+// it); the heads and tails alone are what the window's tests look for. "×" is U+00D7; the menu
+// names are the ones the system's own Chinese settings show.
 #pragma once
 
 #include "texts/message.h"
@@ -61,6 +62,7 @@ inline constexpr texts::Message kModesUnavailable{
 // accessible name).
 inline constexpr texts::Message kReinstallButton{"重新安装", "Reinstall"};
 
+// The whole lines.
 inline constexpr texts::Message kUnreadable{"无法读取这台显示器的配置文件：{path}",
                                             "Cannot read this display's override file: {path}"};
 inline constexpr texts::Message kInUse{"在用 HiDPI：看起来像 {size}",
