@@ -130,6 +130,19 @@ class Message {
   }
   friend bool operator!=(const std::string& left, const Message& right) { return !(left == right); }
   friend bool operator!=(const Message& left, const std::string& right) { return !(left == right); }
+  // By the Chinese text, never by address.
+  friend bool operator==(const Message& left, const char* right) {
+    return std::string_view(left.zh_) == right;
+  }
+  friend bool operator==(const char* left, const Message& right) { return right == left; }
+  friend bool operator==(const Message& left, const Message& right) { return left == right.zh_; }
+  friend bool operator==(const Message& left, std::string_view right) { return right == left.zh_; }
+  friend bool operator==(std::string_view left, const Message& right) { return left == right.zh_; }
+  friend bool operator!=(const Message& left, std::string_view right) { return !(left == right); }
+  friend bool operator!=(std::string_view left, const Message& right) { return !(left == right); }
+  friend bool operator!=(const Message& left, const char* right) { return !(left == right); }
+  friend bool operator!=(const char* left, const Message& right) { return !(right == left); }
+  friend bool operator!=(const Message& left, const Message& right) { return !(left == right); }
   friend std::ostream& operator<<(std::ostream& out, const Message& m) { return out << m.zh_; }
 
  private:

@@ -54,6 +54,11 @@ TEST(Message, StandsInForItsChineseWhereOlderCodeWantsIt) {
   EXPECT_EQ(s, kTwo);
   EXPECT_EQ(std::string("·") + kTwo, std::string("·") + kTwo.zh());
   EXPECT_NE(std::string("x"), kTwo);
+  const std::string copy = kTwo.zh();
+  EXPECT_TRUE(kTwo == copy.c_str());  // the text, not where it is stored
+  EXPECT_TRUE(kSame == "分辨率示意图");
+  EXPECT_TRUE(kTwo != kSame);
+  EXPECT_TRUE(std::string_view(copy) == kTwo);
 }
 
 // Sentences that were glued from English pieces read as they did.
