@@ -3,6 +3,8 @@
 // are fullwidth, and "✌️" is U+270C U+FE0F.
 #pragma once
 
+#include "texts/message.h"
+
 namespace crispen::displays {
 
 // Picker entry: name, IDs, size, then the built-in mark straight after the
@@ -10,20 +12,19 @@ namespace crispen::displays {
 inline constexpr const char* kLabelSeparator = " — ";
 inline constexpr const char* kIdSeparator = ":";
 inline constexpr const char* kSizeSeparator = "×";
-inline constexpr const char* kBuiltInMark = "（内建）";
-// What tells two units of one model apart in their entries: the serial the
-// registry reports, else the unit's number among them ("显示器 1/2").
-inline constexpr const char* kSerialMark = "序列号 ";
-inline constexpr const char* kUnitMark = "显示器 ";
-inline constexpr const char* kUnitOf = "/";
 
-// Activity-log line for displays that share one override file.
-inline constexpr const char* kSharedOverrideLabel = "共用配置文件：";
-inline constexpr const char* kSharedOverrideNameSeparator = "、";
-inline constexpr const char* kSharedOverrideIdsOpen = "（";
-inline constexpr const char* kSharedOverrideIdsClose = "）";
-inline constexpr const char* kSharedOverrideBody =
-    "使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器";
+inline constexpr texts::Message kSharedOverrideNameSeparator{"、", ", "};
 inline constexpr const char* kLogTail = "  ✌️\n";
+
+inline constexpr texts::Message kBuiltInLabel{"{label}（内建）", "{label} (built-in)"};
+inline constexpr texts::Message kSerialLabel{"{label} — 序列号 {serial}",
+                                             "{label} — serial {serial}"};
+inline constexpr texts::Message kUnitLabel{"{label} — 显示器 {unit}/{units}",
+                                           "{label} — unit {unit}/{units}"};
+inline constexpr texts::Message kSharedOverride{
+    "共用配置文件：{names}（{ids}）使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器  "
+    "✌️\n",
+    "Shared override file: {names} ({ids}) use one override file: the HiDPI modes you turn on "
+    "apply to all of them  ✌️\n"};
 
 }  // namespace crispen::displays

@@ -24,7 +24,7 @@ std::string pickerLabel(const Display& display) {
     label += kLabelSeparator + std::to_string(display.native->width) + kSizeSeparator +
              std::to_string(display.native->height);
   }
-  if (display.builtIn) label += say(kBuiltInMark);
+  if (display.builtIn) return say(kBuiltInLabel, {{"label", label}});
   return label;
 }
 
@@ -49,11 +49,12 @@ std::vector<std::string> pickerLabels(const std::vector<Display>& displays) {
       }
     }
     if (serials) {
-      labels[i] = plain[i] + kLabelSeparator + say(kSerialMark) + displays[i].serial;
+      labels[i] = say(kSerialLabel, {{"label", plain[i]}, {"serial", displays[i].serial}});
     } else {
       const auto at = std::size_t(std::find(same.begin(), same.end(), i) - same.begin());
-      labels[i] = plain[i] + kLabelSeparator + say(kUnitMark) + std::to_string(at + 1) + kUnitOf +
-                  std::to_string(same.size());
+      labels[i] = say(kUnitLabel, {{"label", plain[i]},
+                                   {"unit", std::to_string(at + 1)},
+                                   {"units", std::to_string(same.size())}});
     }
   }
   return labels;
@@ -75,9 +76,7 @@ std::string sharedOverrideNote(const std::vector<Display>& displays) {
       ++members;
     }
     if (members < 2) continue;
-    note += std::string(say(kSharedOverrideLabel)) + names + say(kSharedOverrideIdsOpen) +
-            idsText(displays[first]) + say(kSharedOverrideIdsClose) + say(kSharedOverrideBody) +
-            kLogTail;
+    note += say(kSharedOverride, {{"names", names}, {"ids", idsText(displays[first])}});
   }
   return note;
 }

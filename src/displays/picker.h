@@ -11,14 +11,14 @@ namespace crispen::displays {
 
 // "<name> — <vendor hex>:<product hex> — <width>×<height>", e.g.
 // "DELL U2312HM — 10ac:4073 — 1920×1080"; the size part is left out when the
-// native size is unknown, and kBuiltInMark follows for a built-in panel.
+// native size is unknown; a built-in panel's is kBuiltInLabel.
 // IDs in lowercase hex without leading zeros.
 std::string pickerLabel(const Display& display);
 
 // The picker's entries for `displays`, in order: pickerLabel() of each,
 // except where two entries would read the same (two units of one model):
-// those get kLabelSeparator and kSerialMark with the unit's serial when the
-// serials tell them apart, else kUnitMark with the unit's number among them
+// those become kSerialLabel with the unit's serial when the
+// serials tell them apart, else kUnitLabel with the unit's number among them
 // and their count ("显示器 1/2"). Entries that are unique stay as they are.
 std::vector<std::string> pickerLabels(const std::vector<Display>& displays);
 

@@ -82,8 +82,7 @@ Outcome lockProblem(const exec::FileLock& lock, const std::string& path) {
   if (lock.error() == EWOULDBLOCK) {
     return ended(OutcomeKind::failed, Step::record, say(safety::kLockBusyBody), lock.error());
   }
-  return ended(OutcomeKind::refused, Step::record,
-               say(safety::kLockUnusableHead) + path + say(safety::kLockUnusableTail),
+  return ended(OutcomeKind::refused, Step::record, say(safety::kLockUnusable, {{"path", path}}),
                lock.error());
 }
 
@@ -95,7 +94,7 @@ std::optional<std::string> digestAt(exec::Disk& disk, const std::string& path) {
 
 }  // namespace
 
-const char* installAlertTitle(const Outcome& o) {
+texts::Message installAlertTitle(const Outcome& o) {
   const bool ownHeadline =
       o.kind == OutcomeKind::cancelled ||
       (o.kind == OutcomeKind::failed && (o.step == Step::copy || o.step == Step::check));
@@ -159,8 +158,8 @@ Outcome Installer::install(const InstallRequest& r) {
       observer_.log(edidChecksumLog(static_cast<std::size_t>(block)));
     }
   }
-  observer_.log(idLine(say(kVendorLabel), std::to_string(d.vendorId)));
-  observer_.log(idLine(say(kProductLabel), std::to_string(d.productId)));
+  observer_.log(say(kVendorLine, {{"id", std::to_string(d.vendorId)}}));
+  observer_.log(say(kProductLine, {{"id", std::to_string(d.productId)}}));
   observer_.log(say(kResolutionLabel));
   // The list goes into the log in one text: a front end that lays out the
   // whole log on every append would otherwise pay the square of its length.
@@ -222,8 +221,8 @@ Outcome Installer::install(const InstallRequest& r) {
   const std::string installedVendor = vendorFolderPath(folder, d.vendorId);
   for (const std::string& p : {folder, installedVendor, out.installedPath}) {
     if (disk.kindOf(p) == exec::EntryKind::link) {
-      return stop(ended(OutcomeKind::refused, Step::target,
-                        say(safety::kLinkAtTargetHead) + p + say(safety::kLinkAtTargetTail)));
+      return stop(
+          ended(OutcomeKind::refused, Step::target, say(safety::kLinkAtTarget, {{"path", p}})));
     }
   }
   const std::string digest = sha256Hex(text);
@@ -234,9 +233,8 @@ Outcome Installer::install(const InstallRequest& r) {
   out.source = script.source;
 
   if (backups_.rootIsLink()) {
-    return stop(
-        ended(OutcomeKind::refused, Step::record,
-              say(safety::kBackupsLinkHead) + backups_.root() + say(safety::kBackupsLinkTail)));
+    return stop(ended(OutcomeKind::refused, Step::record,
+                      say(safety::kBackupsLink, {{"path", backups_.root()}})));
   }
   if (const int e = disk.makeFolders(backups_.root(), 0700); e != 0) {
     return stop(ended(OutcomeKind::failed, Step::record, say(safety::kManifestUnwritableBody), e));
@@ -257,7 +255,7 @@ Outcome Installer::install(const InstallRequest& r) {
                         restoreReportBody({RestoreAction::manifestDamaged, std::nullopt, true},
                                           std::nullopt, backups_.manifestPath())));
     }
-    observer_.log(say(safety::kDamagedSetAsideHead) + *aside + say(safety::kDamagedSetAsideTail));
+    observer_.log(say(safety::kDamagedSetAside, {{"path", *aside}}));
   }
   // Our folder first, then the others the window server reads on this
   // system: a file of theirs for the same display may be the one in effect.
@@ -416,7 +414,7 @@ RestoreView Restorer::inspect(std::uint32_t vendorId, std::uint32_t productId,
 
 std::string Restorer::reportBody(const RestoreView& v) const {
   if (v.plan.action == RestoreAction::recordRejected) {
-    return say(safety::kRecordRejectedHead) + v.rejectedPath + say(safety::kRecordRejectedTail);
+    return say(safety::kRecordRejected, {{"path", v.rejectedPath}});
   }
   return restoreReportBody(v.plan, v.last, backups_.manifestPath());
 }
@@ -451,7 +449,7 @@ Outcome Restorer::restore(const RestoreView& v, const InstallPlan& plan) {
   };
   if (backups_.rootIsLink()) {
     return failed(OutcomeKind::refused, Step::record,
-                  say(safety::kBackupsLinkHead) + backups_.root() + say(safety::kBackupsLinkTail));
+                  say(safety::kBackupsLink, {{"path", backups_.root()}}));
   }
   // The same lock as installs: the record is read again under it, so that
   // two restores cannot both take the one record, and a restore beside an

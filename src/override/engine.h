@@ -26,6 +26,7 @@
 #include "override/backup_store.h"
 #include "override/install_plan.h"
 #include "override/restore.h"
+#include "texts/message.h"
 
 namespace crispen::override {
 
@@ -86,8 +87,8 @@ struct Outcome {
 // The headline both front ends give an install's outcome that is not done:
 // the cancelled prompt and a failure of the copy or of the check after it
 // keep the failed install's own ("开启失败"); everything else is the common
-// error headline. (Chinese constants; the front ends translate them.)
-const char* installAlertTitle(const Outcome& outcome);
+// error headline, in both languages (say() gives the current one).
+texts::Message installAlertTitle(const Outcome& outcome);
 
 struct InstallRequest {
   // The chosen display; none when the display list could not be read.

@@ -23,14 +23,8 @@ std::string formatted(std::time_t at, const char* format) {
 
 }  // namespace
 
-std::string logTime(std::time_t at) {
-  return formatted(at, say("%04d年%02d月%02d日 %02d时%02d分%02d秒"));
-}
+std::string logTime(std::time_t at) { return formatted(at, say(kLogTimeFormat)); }
 std::string isoTime(std::time_t at) { return formatted(at, "%04d-%02d-%02dT%02d:%02d:%02d"); }
 std::string stampTime(std::time_t at) { return formatted(at, "%04d-%02d-%02d_%02d-%02d-%02d"); }
-
-std::string idLine(std::string_view label, std::string_view id) {
-  return std::string(label) + std::string(id) + kIdTail;
-}
 
 }  // namespace crispen::override

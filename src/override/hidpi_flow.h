@@ -18,7 +18,4 @@ std::string logTime(std::time_t at);
 std::string isoTime(std::time_t at);
 std::string stampTime(std::time_t at);
 
-// label + id + "  ✌️\n".
-std::string idLine(std::string_view label, std::string_view id);
-
 }  // namespace crispen::override

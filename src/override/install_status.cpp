@@ -30,36 +30,51 @@ std::string sizeText(const displays::Size& s) {
   return std::to_string(s.width) + "×" + std::to_string(s.height);
 }
 
-const char* whereToChoose(const InstallPlan& plan) {
-  // System Settings took over from System Preferences in macOS 13.
-  return plan.version && plan.version->major < 13 ? say(texts::kWherePreferences)
-                                                  : say(texts::kWhereSettings);
-}
+// One sentence per state and remedy (a recorded copy to put back or not)
+// or per state and where the modes are chosen: System Settings took over
+// from System Preferences in macOS 13.
+struct Remedies {
+  const crispen::texts::Message& reinstall;
+  const crispen::texts::Message& noCopy;
+};
+struct Places {
+  const crispen::texts::Message& settings;
+  const crispen::texts::Message& preferences;
+};
 
 std::string lineFor(const InstallStatus& s, const InstallPlan& plan) {
-  const std::string fix = s.recordedFile ? say(texts::kReinstallTail) : say(texts::kNoCopyTail);
+  const auto fix = [&](const Remedies& r) {
+    return std::string(say(s.recordedFile ? r.reinstall : r.noCopy));
+  };
+  const Remedies missing{texts::kMissingReinstall, texts::kMissingNoCopy};
+  const Remedies changed{texts::kChangedReinstall, texts::kChangedNoCopy};
+  const Remedies damaged{texts::kDamagedReinstall, texts::kDamagedNoCopy};
   switch (s.state) {
     case FileState::unreadable:
-      return say(texts::kUnreadableHead) + s.path;
+      return say(texts::kUnreadable, {{"path", s.path}});
     case FileState::missing:
-      return say(texts::kMissingHead) + fix;
+      return fix(missing);
     case FileState::changed:
-      return (s.wellFormed ? say(texts::kChangedHead) : say(texts::kDamagedHead)) + fix;
+      return fix(s.wellFormed ? changed : damaged);
     case FileState::matches:
     case FileState::notRecorded:
-      if (!s.wellFormed) return say(texts::kDamagedHead) + fix;
+      if (!s.wellFormed) return fix(damaged);
       break;
     case FileState::none:
       break;
   }
-  if (s.hidpiInUse) return say(texts::kInUseHead) + sizeText(s.current->looksLike);
+  if (s.hidpiInUse) return say(texts::kInUse, {{"size", sizeText(s.current->looksLike)}});
   if (s.state == FileState::none) {
     return s.modes == displays::ModesResult::unavailable ? say(texts::kModesUnavailable) : "";
   }
-  const char* head = s.current                                    ? say(texts::kNotInUseHead)
-                     : s.modes == displays::ModesResult::notAsked ? say(texts::kInstalledHead)
-                                                                  : say(texts::kModeUnknownHead);
-  return head + std::string(whereToChoose(plan));
+  const Places notInUse{texts::kNotInUseSettings, texts::kNotInUsePreferences};
+  const Places installed{texts::kInstalledSettings, texts::kInstalledPreferences};
+  const Places unknown{texts::kModeUnknownSettings, texts::kModeUnknownPreferences};
+  const Places& place = s.current                                    ? notInUse
+                        : s.modes == displays::ModesResult::notAsked ? installed
+                                                                     : unknown;
+  const bool preferences = plan.version && plan.version->major < 13;
+  return say(preferences ? place.preferences : place.settings);
 }
 
 }  // namespace

@@ -38,19 +38,16 @@ std::string restoreConfirmationBody(const RestorePlan& plan, const InstallRecord
   if (!plan.change) return {};
   std::string t;
   if (plan.action == RestoreAction::changedSince) {
-    t += std::string(say(texts::kChangedSinceHead)) + record.installedPath +
-         say(texts::kChangedSinceTail);
+    t += say(texts::kChangedSince, {{"path", record.installedPath}});
   } else if (plan.action == RestoreAction::alreadyGone) {
-    t += std::string(say(texts::kAlreadyGoneHead)) + record.installedPath +
-         say(texts::kGoneOfferTail);
+    t += say(texts::kGoneOffer, {{"path", record.installedPath}});
   }
   if (*plan.change == RestoreAction::putBackupBack && record.backupPath) {
-    t += say(texts::kPutBackHead) + *record.backupPath + say(texts::kPutBackMiddle) +
-         record.installedPath;
+    t += say(texts::kPutBackConfirm,
+             {{"backup", *record.backupPath}, {"path", record.installedPath}});
   } else {
-    t += say(texts::kRemoveHead) + record.installedPath;
+    t += say(texts::kRemoveConfirm, {{"path", record.installedPath}});
   }
-  t += say(texts::kConfirmTail);
   return t;
 }
 
@@ -60,16 +57,15 @@ std::string restoreReportBody(const RestorePlan& plan, const std::optional<Insta
   const std::string installed = record ? record->installedPath : std::string();
   switch (plan.action) {
     case RestoreAction::manifestDamaged:
-      return say(texts::kManifestDamagedHead) + std::string(manifestPath) +
-             say(texts::kManifestDamagedTail);
+      return say(texts::kManifestDamaged, {{"path", manifestPath}});
     case RestoreAction::alreadyGone:
-      return say(texts::kAlreadyGoneHead) + installed + say(texts::kAlreadyGoneTail);
+      return say(texts::kAlreadyGone, {{"path", installed}});
     case RestoreAction::recordRejected:
-      return say(texts::kRecordRejectedHead) + installed + say(texts::kRecordRejectedTail);
+      return say(texts::kRecordRejected, {{"path", installed}});
     case RestoreAction::backupMissing:
-      return say(texts::kBackupMissingHead) +
-             (record && record->backupPath ? *record->backupPath : "") +
-             say(texts::kBackupMissingMiddle) + installed + say(texts::kBackupMissingTail);
+      return say(texts::kBackupMissing,
+                 {{"backup", record && record->backupPath ? *record->backupPath : std::string()},
+                  {"path", installed}});
     default:
       return say(texts::kNothingToRestoreBody);
   }
@@ -77,42 +73,39 @@ std::string restoreReportBody(const RestorePlan& plan, const std::optional<Insta
 
 std::string restoreDoneLog(RestoreAction change, const InstallRecord& record) {
   if (change == RestoreAction::putBackupBack && record.backupPath) {
-    return say(texts::kPutBackDoneHead) + *record.backupPath + say(texts::kPutBackDoneMiddle) +
-           record.installedPath + say(texts::kRestoreDoneTail);
+    return say(texts::kPutBackDone,
+               {{"backup", *record.backupPath}, {"path", record.installedPath}});
   }
   if (change == RestoreAction::removeInstalledFile) {
-    return say(texts::kRemovedDoneHead) + record.installedPath + say(texts::kRestoreDoneTail);
+    return say(texts::kRemovedDone, {{"path", record.installedPath}});
   }
   return {};
 }
 
 std::string backedUpLog(std::string_view file, std::string_view folder) {
-  return say(texts::kBackedUpHead) + std::string(file) + say(texts::kBackedUpMiddle) +
-         std::string(folder) + texts::kLogTail;
+  return say(texts::kBackedUp, {{"file", file}, {"folder", folder}});
 }
 
 std::string edidChecksumLog(std::size_t block) {
-  const std::string name = block == 0 ? std::string(say(texts::kBaseBlock))
-                                      : say(texts::kExtensionBlockHead) + std::to_string(block) +
-                                            say(texts::kExtensionBlockTail);
-  return say(texts::kChecksumHead) + name + say(texts::kChecksumTail);
+  if (block == 0) return say(texts::kChecksumBaseBlock);
+  return say(texts::kChecksumExtensionBlock, {{"block", std::to_string(block)}});
 }
 
 std::string recoveryHelpText(const InstallPlan& plan, std::string_view installedPath,
                              std::optional<std::string> backupPath, bool appleSilicon) {
   std::string t = say(texts::kRecoveryIntro);
   t += appleSilicon ? say(texts::kRecoveryStartAppleSilicon) : say(texts::kRecoveryStartIntel);
-  t += say(texts::kRecoveryTerminal);
-  t += plan.remountSystemVolume ? say(texts::kRecoveryCommandHeadAfterRemount)
-                                : say(texts::kRecoveryCommandHead);
   if (backupPath) {
-    t += "sudo cp " + exec::shellQuoted(*backupPath) + " " + exec::shellQuoted(installedPath);
-    t += say(texts::kRecoveryCommandTail);
-    t += say(texts::kRecoveryPutBack);
+    const std::string command =
+        "sudo cp " + exec::shellQuoted(*backupPath) + " " + exec::shellQuoted(installedPath);
+    t += say(plan.remountSystemVolume ? texts::kRecoveryPutBackStepAfterRemount
+                                      : texts::kRecoveryPutBackStep,
+             {{"command", command}});
   } else {
-    t += "sudo rm " + exec::shellQuoted(installedPath);
-    t += say(texts::kRecoveryCommandTail);
-    t += say(texts::kRecoveryRemove);
+    const std::string command = "sudo rm " + exec::shellQuoted(installedPath);
+    t += say(plan.remountSystemVolume ? texts::kRecoveryRemoveStepAfterRemount
+                                      : texts::kRecoveryRemoveStep,
+             {{"command", command}});
   }
   t += say(texts::kRecoveryRestart);
   t += say(texts::kRecoveryVolumesNote);

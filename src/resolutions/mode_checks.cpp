@@ -42,9 +42,9 @@ std::string halfSizeText(Size backing) {
   return halfText(backing.width) + "\u00D7" + halfText(backing.height);
 }
 
-std::string quotedName(const ModeDisplay& display) {
-  const std::string& name = display.name.empty() ? std::string(say(kUnnamedDisplay)) : display.name;
-  return std::string(kNameOpen) + name + kNameClose;
+// What the hints call the display (they quote it themselves).
+std::string nameOf(const ModeDisplay& display) {
+  return display.name.empty() ? std::string(say(kUnnamedDisplay)) : display.name;
 }
 
 }  // namespace
@@ -62,15 +62,19 @@ Size looksLikeOf(Size backing) { return Size{backing.width / 2, backing.height /
 
 std::optional<std::string> chipLimitHint(Size backing, const ChipLimit& limit) {
   if (!pastChipLimit(backing, limit)) return std::nullopt;
-  std::string text = sizeText(backing) + say(kLooksLike) + halfSizeText(backing);
+  const std::string mode = sizeText(backing);
+  const std::string looks = halfSizeText(backing);
   if (limit.maxBackingWidth && backing.width > *limit.maxBackingWidth) {
     const std::uint32_t w = *limit.maxBackingWidth;
-    return text + say(kChipWidthHead) + std::to_string(w) + say(kChipWidthMiddle) + halfText(w) +
-           say(kChipWidthTail);
+    return say(
+        kChipWidthHint,
+        {{"mode", mode}, {"looks", looks}, {"width", std::to_string(w)}, {"half", halfText(w)}});
   }
   const std::uint64_t pixels = std::uint64_t{backing.width} * backing.height;
-  return text + say(kChipPixelsHead) + std::to_string(*limit.maxBackingPixels) +
-         say(kChipPixelsMiddle) + std::to_string(pixels) + say(kChipPixelsTail);
+  return say(kChipPixelsHint, {{"mode", mode},
+                               {"looks", looks},
+                               {"limit", std::to_string(*limit.maxBackingPixels)},
+                               {"pixels", std::to_string(pixels)}});
 }
 
 std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
@@ -78,9 +82,9 @@ std::optional<ModeHint> refreshRateHint(const ModeDisplay& display) {
   if (*display.maxRefreshHz <= kRefreshOfferedHz || *display.systemMajor < kRefreshFirstSystem) {
     return std::nullopt;
   }
-  return ModeHint{HintKind::refreshRate, quotedName(display) + say(kRefreshMiddle) +
-                                             std::to_string(*display.maxRefreshHz) +
-                                             say(kRefreshTail)};
+  return ModeHint{HintKind::refreshRate,
+                  say(kRefreshHint,
+                      {{"name", nameOf(display)}, {"hz", std::to_string(*display.maxRefreshHz)}})};
 }
 
 namespace {
@@ -134,32 +138,35 @@ HintKinds hintKinds(Size b, const ModeDisplay& display) {
 std::string hintSentence(HintKind kind, Size b, const ModeDisplay& display) {
   const Size n = *display.native;
   const std::uint64_t nw = n.width, nh = n.height;
-  const std::string modeText = sizeText(b);
-  const std::string name = quotedName(display);
-  const std::string opening = modeText + say(kLooksLike) + halfSizeText(b);
+  const std::string mode = sizeText(b);
+  const std::string name = nameOf(display);
+  const std::string looks = halfSizeText(b);
+  const std::string native = sizeText(n);
   switch (kind) {
     case HintKind::aspectRatio:
-      return modeText + say(kAspectMiddle) + name + say(kAspectNative) + sizeText(n) +
-             say(kAspectTail);
+      return say(kAspectHint, {{"mode", mode}, {"name", name}, {"native", native}});
     case HintKind::notEven:
-      return modeText + say(kOddMiddle) + name + say(kOddTail);
+      return say(kOddHint, {{"mode", mode}, {"name", name}});
     case HintKind::largerThanNative:
-      return opening + say(kLargerMiddle) + name + say(kLargerNative) + sizeText(n) +
-             say(kLargerTail);
+      return say(kLargerHint,
+                 {{"mode", mode}, {"looks", looks}, {"name", name}, {"native", native}});
     case HintKind::equalsNative: {
-      std::string text = opening + say(kEqualMiddle) + name + say(kEqualNative);
-      if (nh >= 2) {
-        // The same work-around presetsFor() offers.
-        const Size looksLike{n.width, n.height - 1};
-        text += sizeText(
-            Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
-        text += say(kEqualSuggestionOpen) + sizeText(looksLike) + say(kEqualSuggestionClose);
-      }
-      return text;
+      if (nh < 2) return say(kEqualHint, {{"mode", mode}, {"looks", looks}, {"name", name}});
+      // The same work-around presetsFor() offers.
+      const Size looksLike{n.width, n.height - 1};
+      const std::string suggestion = sizeText(
+          Size{static_cast<std::uint32_t>(2 * nw), static_cast<std::uint32_t>(2 * nh - 2)});
+      return say(kEqualHintWithSuggestion, {{"mode", mode},
+                                            {"looks", looks},
+                                            {"name", name},
+                                            {"suggestion", suggestion},
+                                            {"suggested_looks", sizeText(looksLike)}});
     }
     case HintKind::tooWide:
-      return opening + say(kWideMiddle) + std::to_string(kReportedMaxLooksLikeWidth) +
-             say(kWideTail) + name + say(kWideEnd);
+      return say(kWideHint, {{"mode", mode},
+                             {"looks", looks},
+                             {"width", std::to_string(kReportedMaxLooksLikeWidth)},
+                             {"name", name}});
     case HintKind::pastChipLimit:
       return chipLimitHint(b, display.limit).value_or(std::string());
     case HintKind::refreshRate:
@@ -241,7 +248,7 @@ std::string shownHintText(const std::vector<std::string>& list, std::string_view
   }
   if (cut) {
     if (shown > 0) text += '\n';
-    text += say(kMoreHintsHead) + std::to_string(total - shown) + say(kMoreHintsTail);
+    text += say(kMoreHints, {{"count", std::to_string(total - shown)}});
   }
   return text;
 }
@@ -256,7 +263,7 @@ std::string limitedHints(std::string_view hints, std::size_t maxLines) {
   if (lines.size() <= maxLines || maxLines == 0) return std::string(hints);
   std::string out;
   for (std::size_t i = 0; i + 1 < maxLines; ++i) out.append(lines[i]).append("\n");
-  out += say(kMoreHintsHead) + std::to_string(lines.size() - (maxLines - 1)) + say(kMoreHintsTail);
+  out += say(kMoreHints, {{"count", std::to_string(lines.size() - (maxLines - 1))}});
   return out;
 }
 

@@ -1,81 +1,88 @@
-// Every text the mode checks and the mode picture show the user. The hints
-// are sentences put together from these pieces around the display's name and
-// the numbers; "×" is U+00D7.
+// Every text the mode checks and the mode picture show the user. Each hint
+// is one sentence with the mode ("3840×2160"), what it looks like, the
+// display's name (quoted by the sentence) and the numbers as placeholders;
+// "×" is U+00D7.
 #pragma once
+
+#include "texts/message.h"
 
 namespace crispen::resolutions {
 
 // Stands for the display when its name is not known.
-inline constexpr const char* kUnnamedDisplay = "这台显示器";
+inline constexpr texts::Message kUnnamedDisplay{"这台显示器", "this display"};
 
-// Around the display's name in a sentence.
+// Around the display's name in the mode picture's sentences.
 inline constexpr const char* kNameOpen = "“";
 inline constexpr const char* kNameClose = "”";
 
-// Aspect ratio: "<mode> 的宽高比与“<name>”的原生分辨率 <native> 不同，…"
-inline constexpr const char* kAspectMiddle = " 的宽高比与";
-inline constexpr const char* kAspectNative = "的原生分辨率 ";
-inline constexpr const char* kAspectTail = " 不同，这个模式可能不会出现，或者画面会被拉伸。";
-
-// Not even: "<mode> 的宽或高是奇数：…在“<name>”上…"
-inline constexpr const char* kOddMiddle =
-    " 的宽或高是奇数：这里填的是实际像素，应为“看起来像”尺寸的两倍，在";
-inline constexpr const char* kOddTail = "上可能无法作为 HiDPI 模式使用。";
-
-// The Apple Silicon limits, each opened by "<mode> 看起来像 <looks-like>".
-inline constexpr const char* kLooksLike = " 看起来像 ";
-inline constexpr const char* kLargerMiddle = "，比";
-inline constexpr const char* kLargerNative = "的原生分辨率 ";
-inline constexpr const char* kLargerTail =
-    " 还大；据报告 Apple 芯片的 Mac 不提供看起来比原生分辨率更大的模式。";
-inline constexpr const char* kEqualMiddle = "，正好等于";
-inline constexpr const char* kEqualNative =
-    "的原生分辨率；据报告 Apple 芯片的 Mac 会拒绝这个 HiDPI "
-    "模式，高度少一个像素则可以使用：请改用 ";
-inline constexpr const char* kEqualSuggestionOpen = "（看起来像 ";
-inline constexpr const char* kEqualSuggestionClose = "）。";
-inline constexpr const char* kWideMiddle = "，宽度超过了据报告 Apple 芯片上可用的最大宽度 ";
-inline constexpr const char* kWideTail =
-    "（基础款芯片据报告的上限在 2560 到 3840 之间），这个模式在";
-inline constexpr const char* kWideEnd = "上可能不会出现。";
-
-// Past the chip's limit, opened by "<mode> 看起来像 <looks-like>":
-// "：本机芯片的HiDPI上限为 W 像素宽（看起来像 W/2），此模式重启后不会出现。"
-inline constexpr const char* kChipWidthHead = "：本机芯片的HiDPI上限为 ";
-inline constexpr const char* kChipWidthMiddle = " 像素宽（看起来像 ";
-inline constexpr const char* kChipWidthTail = "），此模式重启后不会出现。";
-// The same for the most pixels: "：本机芯片的HiDPI上限为共 P 像素，此模式共 Q
-// 像素，重启后不会出现。"
-inline constexpr const char* kChipPixelsHead = "：本机芯片的HiDPI上限为共 ";
-inline constexpr const char* kChipPixelsMiddle = " 像素，此模式共 ";
-inline constexpr const char* kChipPixelsTail = " 像素，重启后不会出现。";
-
-// The refresh rate: "“<name>”的最高刷新率为 <hz> Hz；…"
-inline constexpr const char* kRefreshMiddle = "的最高刷新率为 ";
-inline constexpr const char* kRefreshTail =
-    " Hz；据报告 macOS 15 及以后的系统可能只在 60 Hz 或关闭 HDR 时提供 HiDPI "
-    "模式，重启后如果找不到新模式，请在显示器设置中把刷新率改为 60 Hz 或关闭 HDR。";
-
 // The mode picture.
-inline constexpr const char* kUnknownNative = "未知原生分辨率";
-inline constexpr const char* kPictureNative = "原生分辨率 ";
-inline constexpr const char* kPictureNoModes = "列表中还没有分辨率。";
-inline constexpr const char* kPictureModesIntro = "列表中的模式：";
-inline constexpr const char* kPictureWarned = "（有提示）";
-inline constexpr const char* kPictureSeparator = "；";
-inline constexpr const char* kPictureEnd = "。";
+inline constexpr texts::Message kUnknownNative{"未知原生分辨率", "native resolution unknown"};
+inline constexpr texts::Message kPictureNative{"原生分辨率 ", "native resolution "};
+inline constexpr texts::Message kPictureNoModes{"列表中还没有分辨率。",
+                                                "No resolutions in the list yet."};
+inline constexpr texts::Message kPictureModesIntro{"列表中的模式：", "Modes in the list: "};
+inline constexpr texts::Message kPictureWarned{"（有提示）", " (see hint)"};
+inline constexpr texts::Message kPictureSeparator{"；", "; "};
+inline constexpr texts::Message kPictureEnd{"。", "."};
 // The chip's limit as a line in the picture: "芯片上限 3072" (looks-like
 // width), and in its description: "本机芯片的HiDPI上限为看起来像 3072 像素宽"。
-inline constexpr const char* kPictureLimitLabel = "芯片上限 ";
-inline constexpr const char* kPictureLimitHead = "本机芯片的HiDPI上限为看起来像 ";
-inline constexpr const char* kPictureLimitTail = " 像素宽";
-inline constexpr const char* kPictureInstalledIntro = "刚安装的模式：";
-
-// The last line of a hint cut short: "另有 K 条提示未显示".
-inline constexpr const char* kMoreHintsHead = "另有 ";
-inline constexpr const char* kMoreHintsTail = " 条提示未显示";
+inline constexpr texts::Message kPictureLimitLabel{"芯片上限 ", "chip limit "};
+inline constexpr texts::Message kPictureLimitHead{
+    "本机芯片的HiDPI上限为看起来像 ", "This Mac's chip draws HiDPI up to a looks-like width of "};
+inline constexpr texts::Message kPictureLimitTail{" 像素宽", " pixels"};
+inline constexpr texts::Message kPictureInstalledIntro{"刚安装的模式：", "Modes just installed: "};
 
 // The preset picker's first entry, which fills nothing.
-inline constexpr const char* kPresetPrompt = "选择常用分辨率…";
+inline constexpr texts::Message kPresetPrompt{"选择常用分辨率…", "Choose a common resolution…"};
+// The hints, one per kind, and the last line of a list cut short.
+inline constexpr texts::Message kAspectHint{
+    "{mode} 的宽高比与“{name}”的原生分辨率 {native} 不同，这个模式可能不会出现，或者画面会被拉伸。",
+    "{mode} does not match the aspect ratio of “{name}” (native resolution {native}). This mode "
+    "may not appear, or the picture may be stretched."};
+inline constexpr texts::Message kOddHint{
+    "{mode} 的宽或高是奇数：这里填的是实际像素，应为“看起来像”尺寸的两倍，在“{name}”上可能无法作为 "
+    "HiDPI 模式使用。",
+    "{mode} has an odd width or height. These are real pixels, twice the \"looks like\" size; on "
+    "“{name}” it may not work as a HiDPI mode."};
+inline constexpr texts::Message kLargerHint{
+    "{mode} 看起来像 {looks}，比“{name}”的原生分辨率 {native} 还大；据报告 Apple 芯片的 Mac "
+    "不提供看起来比原生分辨率更大的模式。",
+    "{mode} looks like {looks}, larger than “{name}” (native resolution {native}). Macs with Apple "
+    "silicon are reported not to offer modes that look larger than native."};
+inline constexpr texts::Message kEqualHint{
+    "{mode} 看起来像 {looks}，正好等于“{name}”的原生分辨率；据报告 Apple 芯片的 Mac 会拒绝这个 "
+    "HiDPI 模式，高度少一个像素则可以使用：请改用 ",
+    "{mode} looks like {looks}, exactly the native resolution of “{name}”. Macs with Apple silicon "
+    "are reported to refuse this HiDPI mode but to accept one a pixel shorter: use "};
+inline constexpr texts::Message kEqualHintWithSuggestion{
+    "{mode} 看起来像 {looks}，正好等于“{name}”的原生分辨率；据报告 Apple 芯片的 Mac 会拒绝这个 "
+    "HiDPI 模式，高度少一个像素则可以使用：请改用 {suggestion}（看起来像 {suggested_looks}）。",
+    "{mode} looks like {looks}, exactly the native resolution of “{name}”. Macs with Apple silicon "
+    "are reported to refuse this HiDPI mode but to accept one a pixel shorter: use {suggestion} "
+    "(looks like {suggested_looks}) instead."};
+inline constexpr texts::Message kWideHint{
+    "{mode} 看起来像 {looks}，宽度超过了据报告 Apple 芯片上可用的最大宽度 "
+    "{width}（基础款芯片据报告的上限在 2560 到 3840 之间），这个模式在“{name}”上可能不会出现。",
+    "{mode} looks like {looks}, wider than the widest reported to work on Apple silicon, {width} "
+    "(base chips are reported to stop between 2560 and 3840); this mode may not appear on "
+    "“{name}”."};
+inline constexpr texts::Message kChipWidthHint{
+    "{mode} 看起来像 {looks}：本机芯片的HiDPI上限为 {width} 像素宽（看起来像 "
+    "{half}），此模式重启后不会出现。",
+    "{mode} looks like {looks}: this Mac's chip draws HiDPI up to {width} pixels wide (looks like "
+    "{half}), so this mode will not appear after a restart."};
+inline constexpr texts::Message kChipPixelsHint{
+    "{mode} 看起来像 {looks}：本机芯片的HiDPI上限为共 {limit} 像素，此模式共 {pixels} "
+    "像素，重启后不会出现。",
+    "{mode} looks like {looks}: this Mac's chip draws HiDPI up to {limit} pixels in all and this "
+    "mode has {pixels} pixels, so it will not appear after a restart."};
+inline constexpr texts::Message kRefreshHint{
+    "“{name}”的最高刷新率为 {hz} Hz；据报告 macOS 15 及以后的系统可能只在 60 Hz 或关闭 HDR 时提供 "
+    "HiDPI 模式，重启后如果找不到新模式，请在显示器设置中把刷新率改为 60 Hz 或关闭 HDR。",
+    "“{name}” refreshes at up to {hz} Hz. macOS 15 and later are reported to offer HiDPI modes "
+    "only at 60 Hz or with HDR off; if the new modes are missing after a restart, set the refresh "
+    "rate to 60 Hz or turn HDR off in Displays settings."};
+inline constexpr texts::Message kMoreHints{"另有 {count} 条提示未显示",
+                                           "{count} more hints not shown"};
 
 }  // namespace crispen::resolutions

@@ -31,8 +31,8 @@ std::optional<Preset> presetLookingLike(Size looksLike, const ChipLimit& limit) 
   if (bw > kMaxField || bh > kMaxField) return std::nullopt;
   const Size backing{static_cast<std::uint32_t>(bw), static_cast<std::uint32_t>(bh)};
   const bool past = pastChipLimit(backing, limit);
-  std::string label = presetLabel(looksLike, backing);
-  if (past) label += say(kPastLimitMark);
+  std::string label = say(past ? kPresetLabelPastLimit : kPresetLabel,
+                          {{"looks", sizeText(looksLike)}, {"backing", sizeText(backing)}});
   return Preset{looksLike, backing, std::move(label), past};
 }
 
@@ -58,7 +58,7 @@ std::string sizeText(Size size) {
 }
 
 std::string presetLabel(Size looksLike, Size backing) {
-  return say("看起来像 ") + sizeText(looksLike) + say("\uFF08") + sizeText(backing) + say("\uFF09");
+  return say(kPresetLabel, {{"looks", sizeText(looksLike)}, {"backing", sizeText(backing)}});
 }
 
 std::vector<Preset> presetsFor(std::optional<Size> native, bool appleSilicon,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "displays/edid.h"
+#include "texts/message.h"
 
 namespace crispen::resolutions {
 
@@ -53,8 +54,15 @@ struct Preset {
   }
 };
 
+// A preset's label, and the same when the chip cannot draw it.
+inline constexpr texts::Message kPresetLabel{"看起来像 {looks}\uFF08{backing}\uFF09",
+                                             "Looks like {looks} ({backing})"};
+inline constexpr texts::Message kPresetLabelPastLimit{
+    "看起来像 {looks}\uFF08{backing}\uFF09（超出本机芯片上限）",
+    "Looks like {looks} ({backing}) (past this Mac's chip limit)"};
 // What a preset's label ends in when the chip cannot draw it.
-inline constexpr const char* kPastLimitMark = "（超出本机芯片上限）";
+inline constexpr texts::Message kPastLimitMark{"（超出本机芯片上限）",
+                                               " (past this Mac's chip limit)"};
 
 // "1920×1080", U+00D7 between the numbers.
 std::string sizeText(Size size);

@@ -9,7 +9,7 @@ std::string renderedList(const std::vector<std::string>& list) {
   std::string out;
   out.append(kFrameLine).append(say(kTitleLine)).append(kLowerFrame);
   for (const std::string& entry : list) {
-    out.append(say(kEntryPrefix)).append(entry).append(kEntrySuffix);
+    out.append(say(kEntryLine, {{"mode", entry}}));
   }
   out.append(kSpacer).append(say(kClosingText));
   return out;

@@ -2,13 +2,17 @@
 // engine does not run. (Chinese constants; say() gives the current language.)
 #pragma once
 
+#include "texts/message.h"
+
 namespace crispen::service {
 
-inline constexpr const char* kReinstallTitle = "重新安装";
-inline constexpr const char* kNothingToReinstall = "没有可重新安装的配置文件";
-inline constexpr const char* kDrFailedBody = "打开 DisplayResolution 失败";
+inline constexpr texts::Message kReinstallTitle{"重新安装", "Reinstall"};
+inline constexpr texts::Message kNothingToReinstall{"没有可重新安装的配置文件",
+                                                    "There is no override file to reinstall"};
+inline constexpr texts::Message kDrFailedBody{"打开 DisplayResolution 失败",
+                                              "Could not turn on DisplayResolution"};
 // The window's button under that failure.
-inline constexpr const char* kDrRetryButton = "请重试";
+inline constexpr texts::Message kDrRetryButton{"请重试", "Try Again"};
 
 // The mode switch (service/mode_switch.h); the size ("1920×1080") or the
 // ID follows the last two.

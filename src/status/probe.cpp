@@ -54,7 +54,7 @@ bool displayResolutionOn(std::string_view defaultsOutput) {
 }
 
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput) {
-  return std::string(osVersion) + say("（") + exec::trimmed(buildOutput) + say("） \n");
+  return say(kVersionLabel, {{"version", osVersion}, {"build", exec::trimmed(buildOutput)}});
 }
 
 }  // namespace crispen::status

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/message.h"
+
 namespace crispen::status {
 
 // Command lines run through bash, in the order they run.
@@ -23,16 +25,17 @@ inline constexpr const char* kDefaultsPath = "/usr/bin/defaults";
 const std::vector<std::string>& displayResolutionArguments();
 
 // Window texts.
-inline constexpr const char* kSipOff = "已关闭";
-inline constexpr const char* kSipOn = "未关闭";
+inline constexpr texts::Message kSipOff{"已关闭", "Disabled"};
+inline constexpr texts::Message kSipOn{"未关闭", "Enabled"};
 // SIP on where the install does not need it off (11 and later): a fact, not
 // a fault.
-inline constexpr const char* kSipOnNotNeeded = "已开启，无需关闭";
-inline constexpr const char* kDrOn = "已开启";
-inline constexpr const char* kDrOff = "未开启";
+inline constexpr texts::Message kSipOnNotNeeded{"已开启，无需关闭", "Enabled (can stay on)"};
+inline constexpr texts::Message kDrOn{"已开启", "On"};
+inline constexpr texts::Message kDrOff{"未开启", "Off"};
 // The preference off where the install does not need it (Apple Silicon):
 // a fact, not a fault.
-inline constexpr const char* kDrOffNotNeeded = "未开启，本机无需开启";
+inline constexpr texts::Message kDrOffNotNeeded{"未开启，本机无需开启",
+                                                "Off (not needed on this Mac)"};
 inline constexpr const char* kGreen = "green";
 inline constexpr const char* kRed = "red";
 
@@ -56,6 +59,7 @@ bool sipDisabled(std::string_view csrutilOutput);
 bool displayResolutionOn(std::string_view defaultsOutput);
 
 // osVersion, "（", the trimmed build, "） \n".
+inline constexpr texts::Message kVersionLabel{"{version}（{build}） \n", "{version} ({build}) \n"};
 std::string versionLabel(std::string_view osVersion, std::string_view buildOutput);
 
 }  // namespace crispen::status

@@ -2,9 +2,11 @@
 // the button that dismisses it. Used byte for byte.
 #pragma once
 
+#include "texts/message.h"
+
 namespace crispen::texts {
 
-inline constexpr const char* kErrorTitle = "错误提示";
-inline constexpr const char* kOkButton = "好的";
+inline constexpr texts::Message kErrorTitle{"错误提示", "Error"};
+inline constexpr texts::Message kOkButton{"好的", "OK"};
 
 }  // namespace crispen::texts

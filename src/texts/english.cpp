@@ -12,8 +12,6 @@ namespace texts {
 
 const std::vector<CatalogEntry>& englishCatalog() {
   static const std::vector<CatalogEntry> entries{
-      {"打开 DisplayResolution 失败", "Could not turn on DisplayResolution"},
-      {"请重试", "Try Again"},
       {"，", ", "},
       {"看起来像 ", "Looks like "},
       {"分辨率示意图", nullptr},
@@ -100,246 +98,12 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"安装记录文件 ", "The install record "},
       {" 已损坏，无法读取。该文件会保持原样，请手动检查",
        " is damaged and cannot be read. It is left as it is; please check it yourself"},
-      {"（内建）", " (built-in)"},
-      {"共用配置文件：", "Shared override file: "},
-      {"、", ", "},
-      {"使用同一个配置文件，开启的HiDPI分辨率会同时用于这些显示器",
-       " use one override file: the HiDPI modes you turn on apply to all of them"},
-      {"%04d年%02d月%02d日 %02d时%02d分%02d秒", "%04d-%02d-%02d %02d:%02d:%02d"},
-      {"很高兴使用本工具，现在为您自动开启hipdi,程序如果有错误，请与我联系，go...  "
-       "✌️ "
-       "\n "
-       "\n",
-       "Thanks for using Crispen. Turning on HiDPI for you now; if anything goes wrong, please let "
-       "me know. Here we go...  ✌️ \n \n"},
-      {"操作时间：", "Time: "},
-      {"IODisplayEDID：成功  ✌️ \n", "IODisplayEDID: read  ✌️ \n"},
-      {"DisplayVendorID：", "DisplayVendorID: "},
-      {"DisplayProductID：", "DisplayProductID: "},
-      {"分辨率:   ", "Resolutions:   "},
-      {" ✌️\n正在创建tmp文件....", " ✌️\nCreating the temporary file...."},
-      {" ✌️ \n正在写入配置文件...", " ✌️ \nWriting the override file..."},
-      {" ✌️ \n准备安装配置文件到系统...",
-       " ✌️ \nInstalling the override file into the system..."},
-      {" ✌️ \n恭喜您，开启成功，重启计算机后生效！...",
-       " ✌️ \nDone! HiDPI is on. Restart your Mac to use it!..."},
-      {"配置文件会安装到 ", "The file goes into "},
-      {"，重启后生效。", " and takes effect after a restart."},
-      {"使用步骤：\n\n1. 确认 DisplayResolution 已开启（左侧状态为绿色）；macOS 11 及以后无需关闭 "
-       "SIP。\n2. 在“显示器”中选择要开启 HiDPI "
-       "的显示器，选择常用分辨率或输入宽度和高度，点击“添加分辨率”，可添加多个。\n3. "
-       "点击“开启HiDPI”，按提示输入管理员密码。\n4. 重启电脑后，在显示器设置中选择新的 HiDPI "
-       "分辨率。",
-       "How to use:\n\n1. Make sure DisplayResolution is on (green on the left); on macOS 11 and "
-       "later SIP can stay on.\n2. Under \"Display\", choose the display for HiDPI, pick a common "
-       "resolution or enter a width and height, and click \"Add\". Add as many as you like.\n3. "
-       "Click \"Turn On HiDPI\" and enter your administrator password when asked.\n4. Restart your "
-       "Mac, then choose the new HiDPI resolution in Displays settings."},
-      {"使用步骤：\n\n1. 在“显示器”中选择要开启 HiDPI 的显示器；Apple 芯片的 Mac 无需关闭 "
-       "SIP，也无需开启 DisplayResolution。\n2. 选择常用分辨率或输入宽度和高度（例如 3840 和 "
-       "2160），点击“添加分辨率”，可添加多个。\n3. 点击“开启HiDPI”，按提示输入管理员密码。\n4. "
-       "重启电脑后，在显示器设置中选择新的 HiDPI 分辨率。",
-       "How to use:\n\n1. Under \"Display\", choose the display for HiDPI; on a Mac with Apple "
-       "silicon SIP can stay on and DisplayResolution is not needed.\n2. Pick a common resolution "
-       "or enter a width and height (for example 3840 and 2160) and click \"Add\". Add as many as "
-       "you like.\n3. Click \"Turn On HiDPI\" and enter your administrator password when "
-       "asked.\n4. "
-       "Restart your Mac, then choose the new HiDPI resolution in Displays settings."},
-      {"SIP未关闭，请关闭后重试", "System Integrity Protection is on. Turn it off and try again"},
-      {"DisplayResolution 未开启，请开启后重试",
-       "DisplayResolution is off. Turn it on and try again"},
-      {"你未添加有效的分辨率", "You have not added a valid resolution"},
-      {"检测到多个显示器，请只保留需要开启HiDPI的显示器后重试",
-       "More than one display is connected. Keep only the display you want HiDPI on and try again"},
-      {"未能读取显示器信息，请检查显示器连接后重试",
-       "Could not read the display's information. Check the display's connection and try again"},
-      {"未能读取显示器的EDID，请检查显示器连接后重试",
-       "Could not read the display's EDID. Check the display's connection and try again"},
-      {"写入配置文件失败，请重试", "Could not write the override file. Please try again"},
-      {"未能读取显示器的原生分辨率，请检查显示器连接后重试",
-       "Could not read the display's native resolution. Check the display's connection and try "
-       "again"},
-      {"开启失败", "Could Not Turn On HiDPI"},
-      {"很遗憾，开启失败了，请多试几次！", "Sorry, turning on HiDPI failed. Please try again!"},
-      {" ✌️ \n已将原有配置文件 ", " ✌️ \nBacked up the existing override file "},
-      {" 备份到 ", " to "},
-      {"备份原有配置文件失败，未做任何改动，请重试",
-       "Could not back up the existing override file. Nothing was changed; please try again"},
-      {"IODisplayEDID：本机无需EDID  ✌️ \n",
-       "IODisplayEDID: not needed on this Mac  ✌️ \n"},
-      {"IODisplayEDID：", "IODisplayEDID: "},
-      {"基本块", "the base block"},
-      {"第", "extension block "},
-      {"个扩展块", ""},
-      {"校验和不正确，请留意  ⚠️ \n", " has a wrong checksum; take note  ⚠️ \n"},
-      {" ✌️ \n注意：macOS 12.4 "
-       "以前的系统可能不会读取该配置文件，升级系统后再试...",
-       " ✌️ \nNote: macOS before 12.4 may not read this override file; update macOS and try "
-       "again..."},
-      {"已取消管理员授权，未做任何改动",
-       "Administrator authorization was cancelled. Nothing was changed"},
-      {"无法写入安装记录，未做任何改动，请检查磁盘空间后重试",
-       "Could not write the install record. Nothing was changed; check the free disk space and try "
-       "again"},
-      {"配置文件的位置\n", "The override file's location\n"},
-      {"\n是一个符号链接，为安全起见未做任何改动，请检查后重试",
-       "\nis a symbolic link. To be safe, nothing was changed; please check it and try again"},
-      {"未能读取显示器列表，未做任何改动，请检查显示器连接后重试",
-       "Could not read the list of displays. Nothing was changed; check the display's connection "
-       "and try again"},
-      {" ✌️ "
-       "\n注意：安装记录未能更新，下次启动时会按磁盘上的文件补记...",
-       " ✌️ \nNote: the install record could not be updated; it will be brought up to date "
-       "from "
-       "the disk at the next start..."},
-      {"从显示器读取的EDID已损坏，未写入任何文件，请检查显示器连接后重试",
-       "The EDID read from the display is damaged. No file was written; check the display's "
-       "connection and try again"},
-      {"恢复配置文件", "Restore Override File"},
-      {"继续", "Continue"},
-      {"取消", "Cancel"},
-      {"配置文件\n", "The override file\n"},
-      {"\n在安装之后已被修改过，继续将覆盖这些修改。\n\n",
-       "\nhas been changed since the install; continuing overwrites those changes.\n\n"},
-      {"将用安装前备份的文件\n", "The file backed up before the install,\n"},
-      {"\n替换\n", "\nwill replace\n"},
-      {"安装前这里没有配置文件，将删除\n",
-       "There was no override file here before the install, so this will delete\n"},
-      {"没有可以恢复的安装记录", "There is no install to restore"},
-      {"\n已不存在，无需恢复", "\nno longer exists; there is nothing to restore"},
-      {"\n已不存在（可能被系统更新或他人删除）。\n\n",
-       "\nno longer exists (a macOS update or someone else may have removed it).\n\n"},
-      {"安装记录中的路径\n", "The path in the install record\n"},
-      {"\n不是本程序安装或备份的位置，为安全起见未做任何改动，请手动检查安装记录文件",
-       "\nis not a place Crispen installs or backs up to. To be safe, nothing was changed; please "
-       "check the install record yourself"},
-      {"安装记录文件\n", "The install record\n"},
-      {"\n已损坏，无法恢复。该文件会保持原样，请手动检查",
-       "\nis damaged, so nothing can be restored. It is left as it is; please check it yourself"},
-      {"找不到安装前备份的文件\n", "Cannot find the file backed up before the install,\n"},
-      {"\n无法恢复，配置文件\n", "\nso nothing can be restored. The override file\n"},
-      {"\n保持不变", "\nstays as it is"},
-      {" ✌️ \n已将备份文件 ", " ✌️ \nPut the backup "},
-      {" 恢复到 ", " back at "},
-      {" ✌️ \n已删除配置文件 ", " ✌️ \nDeleted the override file "},
-      {"，重启计算机后生效！...", ". Restart your Mac for it to take effect!..."},
-      {"恢复失败", "Could Not Restore"},
-      {"很遗憾，恢复失败了，请多试几次！", "Sorry, restoring failed. Please try again!"},
-      {"恢复已完成，但安装记录未能更新，请检查磁盘空间后再操作",
-       "The restore is done, but the install record could not be updated. Check the free disk "
-       "space before you go on"},
-      {" ✌️ "
-       "\n注意：恢复已完成，但安装记录未能更新，请检查磁盘空间...",
-       " ✌️ \nNote: the restore is done, but the install record could not be updated; check "
-       "the "
-       "free disk space..."},
-      {"黑屏恢复方法", "If Your Display Stays Black"},
-      {"/DisplayVendorID-（厂商ID）/DisplayProductID-（产品ID）",
-       "/DisplayVendorID-(vendor ID)/DisplayProductID-(product ID)"},
-      {"如果重启后显示器黑屏，可以这样恢复：\n\n",
-       "If the display stays black after a restart, undo the change like this:\n\n"},
-      {" 1. 关机后长按电源键，看到“选项”后进入恢复模式(或选择磁盘时按住shift键进安全模式)\n\n",
-       " 1. Shut down, then press and hold the power button until you see \"Options\" to start up "
-       "in "
-       "Recovery (or hold Shift when you choose the disk, for safe mode)\n\n"},
-      {" 1. 开机时按住command+R键进恢复模式(或按住shift键进安全模式)\n\n",
-       " 1. Hold Command-R while your Mac starts up to enter Recovery (or hold Shift for safe "
-       "mode)\n\n"},
-      {"要安装的文件在授权期间被替换或改动，为安全起见未做任何改动，请重试",
-       "The file to install was replaced or changed while the prompt was up. To be safe, nothing "
-       "was changed; try again"},
-      {"配置文件所在的文件夹是一个符号链接，为安全起见未做任何改动，请检查后重试",
-       "A folder on the way to the override file is a symbolic link. To be safe, nothing was "
-       "changed; check it and try again"},
-      {"备份文件已不是安装时记录的文件，为安全起见未做任何改动，配置文件保持不变",
-       "The backup is no longer the file recorded at the install. To be safe, nothing was "
-       "changed; the override file stays as it is"},
-      {"正在等待另一个 Crispen 完成安装或恢复...",
-       "Waiting for another Crispen to finish installing or restoring..."},
-      {"另一个 Crispen 正在安装或恢复，等待超时，未做任何改动，请稍后重试",
-       "Another Crispen is installing or restoring and did not finish in time. Nothing was "
-       "changed; try again later"},
-      {"无法锁定安装记录：\n", "The install record cannot be locked:\n"},
-      {"\n不是普通文件，为安全起见未做任何改动，请检查后重试",
-       "\nis not a regular file. To be safe, nothing was changed; check it and try again"},
-      {"备份文件夹\n", "The Backups folder\n"},
-      {"安装记录已被另一个 Crispen 改动，未做任何改动，请重新查看后再试",
-       "Another Crispen changed the install record. Nothing was changed; look again and retry"},
-      {" ✌️ \n安装记录文件已损坏，已原样保存为 ",
-       " ✌️ \nThe install record was damaged; it was kept as it is in "},
-      {"，并开始新的记录（旧记录中的备份仍在备份文件夹中，可按其中的路径手动恢复）...",
-       ", and a new record was started (the backups of the old records are still in the Backups "
-       "folder; restore them by hand from the paths it names)..."},
-      {" 2. 打开终端", " 2. Open Terminal"},
-      {"，输入 ", ", enter "},
-      {"，先输入 sudo mount -uw / 回车，再输入 ",
-       ", enter sudo mount -uw / and press Return, then enter "},
-      {" 回车，输入管理员密码(密码不可见)后回车，",
-       " and press Return, enter your administrator password (it is not shown) and press Return "
-       "to "},
-      {"放回原来的文件\n\n", "put the original file back\n\n"},
-      {"删除配置文件\n\n", "delete the override file\n\n"},
-      {" 3. 重启电脑\n\n", " 3. Restart your Mac\n\n"},
-      {" 在恢复模式中不需要 sudo，路径前要加上系统磁盘的位置，例如 /Volumes/Macintosh HD",
-       " In Recovery, leave out sudo and put the system disk's location in front of the paths, for "
-       "example /Volumes/Macintosh HD"},
-      {"这台显示器", "this display"},
-      {" 的宽高比与", " does not match the aspect ratio of "},
-      {"的原生分辨率 ", " (native resolution "},
-      {" 不同，这个模式可能不会出现，或者画面会被拉伸。",
-       "). This mode may not appear, or the picture may be stretched."},
-      {" 的宽或高是奇数：这里填的是实际像素，应为“看起来像”尺寸的两倍，在",
-       " has an odd width or height. These are real pixels, twice the \"looks like\" size; on "},
-      {"上可能无法作为 HiDPI 模式使用。", " it may not work as a HiDPI mode."},
-      {" 看起来像 ", " looks like "},
-      {"，比", ", larger than "},
-      {" 还大；据报告 Apple 芯片的 Mac 不提供看起来比原生分辨率更大的模式。",
-       "). Macs with Apple silicon are reported not to offer modes that look larger than native."},
-      {"，正好等于", ", exactly the native resolution of "},
-      {"的原生分辨率；据报告 Apple 芯片的 Mac 会拒绝这个 HiDPI "
-       "模式，高度少一个像素则可以使用：请改用 ",
-       ". Macs with Apple silicon are reported to refuse this HiDPI mode but to accept one a pixel "
-       "shorter: use "},
-      {"（看起来像 ", " (looks like "},
-      {"）。", ") instead."},
-      {"，宽度超过了据报告 Apple 芯片上可用的最大宽度 ",
-       ", wider than the widest reported to work on Apple silicon, "},
-      {"（基础款芯片据报告的上限在 2560 到 3840 之间），这个模式在",
-       " (base chips are reported to stop between 2560 and 3840); this mode may not appear on "},
-      {"上可能不会出现。", "."},
-      {"：本机芯片的HiDPI上限为 ", ": this Mac's chip draws HiDPI up to "},
-      {" 像素宽（看起来像 ", " pixels wide (looks like "},
-      {"），此模式重启后不会出现。", "), so this mode will not appear after a restart."},
-      {"：本机芯片的HiDPI上限为共 ", ": this Mac's chip draws HiDPI up to "},
-      {" 像素，此模式共 ", " pixels in all and this mode has "},
-      {" 像素，重启后不会出现。", " pixels, so it will not appear after a restart."},
-      {"的最高刷新率为 ", " refreshes at up to "},
-      {" Hz；据报告 macOS 15 及以后的系统可能只在 60 Hz 或关闭 HDR 时提供 HiDPI "
-       "模式，重启后如果找不到新模式，请在显示器设置中把刷新率改为 60 Hz 或关闭 HDR。",
-       " Hz. macOS 15 and later are reported to offer HiDPI modes only at 60 Hz or with HDR off; "
-       "if the new modes are missing after a restart, set the refresh rate to 60 Hz or turn HDR "
-       "off in Displays settings."},
-      {"未知原生分辨率", "native resolution unknown"},
-      {"原生分辨率 ", "native resolution "},
-      {"列表中还没有分辨率。", "No resolutions in the list yet."},
-      {"列表中的模式：", "Modes in the list: "},
-      {"（有提示）", " (see hint)"},
-      {"；", "; "},
-      {"。", "."},
-      {"芯片上限 ", "chip limit "},
-      {"本机芯片的HiDPI上限为看起来像 ",
-       "This Mac's chip draws HiDPI up to a looks-like width of "},
-      {" 像素宽", " pixels"},
-      {"刚安装的模式：", "Modes just installed: "},
       {"另有 ", ""},
-      {" 条提示未显示", " more hints not shown"},
       {" 个模式", " more modes"},
       {"（在用）", " (in use)"},
       {"在用的模式：看起来像 ", "The mode in use looks like "},
       {"重启生效", "Restart"},
       {"没有显示器", "No display"},
-      {"序列号 ", "serial "},
-      {"显示器 ", "unit "},
       {"选择常用分辨率…", "Choose a common resolution…"},
       {"（超出本机芯片上限）", " (past this Mac's chip limit)"},
       {"请输入完整的分辨率", "Enter both the width and the height"},
@@ -361,6 +125,27 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"未开启", "Off"},
       {"错误提示", "Error"},
       {"好的", "OK"},
+      {"用法：crispenctl [--lang zh|en] <命令> [选项]\n\n命令：\n  displays   "
+       "列出所有显示器及其当前安装的配置文件\n  status     显示本机信息、SIP、DisplayResolution "
+       "和安装方式\n  install    为一台显示器开启 HiDPI（安装配置文件）\n  restore    "
+       "撤销对一台显示器的最后一次安装\n  reinstall  "
+       "把一台显示器上次安装的配置文件原样放回（文件不见了或被改动时）\n  backups    "
+       "列出安装记录\n  enable-display-resolution\n             "
+       "以管理员权限打开 DisplayResolution（安装因它未开启而被拒绝时）\n\n选项：\n  --help     "
+       "显示帮助（放在命令后显示该命令的帮助）\n  --version  "
+       "显示版本\n  --lang     zh 或 en：输出的语言（放在命令前）\n\n退出状态：0 完成，1 失败，2 "
+       "用法错误，3 已取消，4 已拒绝（未做任何改动）\n",
+       "Usage: crispenctl [--lang zh|en] <command> [options]\n\nCommands:\n  displays   list every "
+       "display and the override file installed for it\n  status     show this Mac, SIP, "
+       "DisplayResolution and how installs are done\n  install    turn on HiDPI for a display "
+       "(install an override file)\n  restore    undo the last install for a display\n  reinstall  "
+       "put back the override file last installed for a display, as it was (when it is gone or "
+       "changed)\n  backups    list the install record\n  enable-display-resolution\n             "
+       "turn DisplayResolution on with administrator rights (when an install was refused "
+       "for it)\n\nOptions:\n  --help     show help (after "
+       "a command: that command's help)\n  --version  show the version\n  --lang     zh or en: the "
+       "language of the output (before the command)\n\nExit status: 0 done, 1 failed, 2 usage "
+       "error, 3 cancelled, 4 refused (nothing changed)\n"},
       {"用法：crispenctl enable-display-resolution [--yes] [--verbose]\n\n"
        "以管理员权限打开窗口服务器的 DisplayResolutionEnabled，与窗口里的按钮相同；\n"
        "本机安装需要它而它未开启时，安装会被拒绝。\n\n"
@@ -451,38 +236,9 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "rights like a new install.\n\n  --display <display>    number, vendor ID:product ID "
        "(hexadecimal) or part of the name\n  --yes                  install without asking\n  "
        "--verbose              write diagnostics to standard error\n"},
-      {"没有可重新安装的配置文件", "There is no override file to reinstall"},
       {"重新安装", "Reinstall"},
       {"重启后：", "After the restart: "},
       {"没有安装记录，也未在用 HiDPI", "nothing recorded and no HiDPI mode in use"},
-      {"在用 HiDPI：看起来像 ", "HiDPI in use: looks like "},
-      {"配置文件已安装，但未在用 HiDPI：",
-       "The override file is installed, but no HiDPI mode is in use: "},
-      {"配置文件已安装，未能读取当前的显示模式：",
-       "The override file is installed; the current display mode could not be read: "},
-      {"配置文件已安装：", "The override file is installed: "},
-      {"在“系统设置”→“显示器”中点击“高级…”，打开“以列表形式显示分辨率”，再打开“显示所有分辨率”，选"
-       "择 HiDPI 分辨率（刚安装的，先重启）。",
-       "in System Settings > Displays, click Advanced…, turn on \"Show resolutions as list\" and "
-       "\"Show all resolutions\", then choose a HiDPI resolution (restart first after an "
-       "install)."},
-      {"在“系统偏好设置”→“显示器”中按住 Option 键点击“缩放”，选择 HiDPI "
-       "分辨率（刚安装的，先重启）。",
-       "in System Preferences > Displays, Option-click Scaled and choose a HiDPI resolution "
-       "(restart first after an install)."},
-      {"安装过的配置文件不见了（可能被系统更新或他人删除）：",
-       "The installed override file is gone (a macOS update or someone else may have removed "
-       "it): "},
-      {"配置文件已被改动，不是安装时的那一份：",
-       "The override file has been changed and is not the one installed: "},
-      {"配置文件已损坏，系统不会据此提供 HiDPI 分辨率：",
-       "The override file is damaged, so macOS offers no HiDPI resolutions from it: "},
-      {"点击“重新安装”放回安装时的文件。",
-       "click \"Reinstall\" to put back the file as installed."},
-      {"请重新添加分辨率并开启 HiDPI。", "add the resolutions again and turn on HiDPI."},
-      {"无法读取这台显示器的配置文件：", "Cannot read this display's override file: "},
-      {"未能读取当前的显示模式（system_profiler 没有及时回应）。",
-       "Could not read the current display mode (system_profiler did not answer in time)."},
       {"把上一次安装的配置文件原样放回",
        "Put back the override file exactly as it was last installed"},
       {"保持此模式", "Keep this mode"},

@@ -5,13 +5,17 @@
 // (texts/english.cpp), or the text itself when the catalog has none (a test
 // makes sure every text of the sources has one).
 //
-// A text built of pieces is built of said pieces; the English pieces are
-// written so that they join in the Chinese order.
+// The program's texts are moving to texts::Message (texts/message.h), which
+// carries both languages and names its placeholders; say() of a Message
+// needs no catalog. What stays keyed by Chinese (the window's form, texts
+// not yet moved) is checked for its English when the program is built.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "texts/message.h"
 
 namespace crispen {
 

@@ -168,7 +168,7 @@ TEST(Install, WithYesInstallsTheWindowsFileLogsAndRecordsIt) {
             testkit::expectedOverride("16499", "4268", dell.base64Line,
                                       {recordLine(3840, 2160), recordLine(2560, 1440)}));
   const std::string out = mac.stdoutText();
-  EXPECT_EQ(out.rfind(override::kWelcome, 0), 0u) << out;
+  EXPECT_EQ(out.rfind(override::kWelcome.zh(), 0), 0u) << out;
   EXPECT_TRUE(has(out, "分辨率:   3840x2160   2560x1440   "));
   EXPECT_TRUE(
       has(out, std::string(override::kInstalled) + "\n已安装：" + mac.file("10ac:4073") + "\n"))

@@ -106,7 +106,8 @@ TEST(PlantedLinkCli, CrispenctlEndsInAClearFailureWithNothingChangedAsRoot) {
   mac.prepare();
   const CtlRun r = ctl(mac, {"install", "--display", "1", "--mode", "1920x1080", "--yes"});
   EXPECT_NE(r.status, 0) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find(override::safety_texts::kStagedNotOursBody), std::string::npos)
+  EXPECT_NE((r.out + r.err).find(override::safety_texts::kStagedNotOursBody.zh()),
+            std::string::npos)
       << r.out << r.err;
   EXPECT_FALSE(fs::exists(mac.onDisk(kInstalled)));
   EXPECT_TRUE(rootsInTmp(mac).empty());

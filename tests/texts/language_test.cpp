@@ -100,16 +100,17 @@ TEST(Language, TheEnvironmentComesBeforeTheSystemsListWhichFillsIn) {
 
 TEST(Language, SayGivesTheCurrentLanguagesText) {
   EXPECT_EQ(currentLanguage(), L::zh);  // until someone chooses
-  const char* zh = "好的";
+  // The form's texts stay keyed by their Chinese.
+  const char* zh = "清空";
   EXPECT_EQ(say(zh), zh);
   setLanguage(L::en);
-  EXPECT_STREQ(say(zh), "OK");
-  EXPECT_EQ(say(std::string_view("错误提示")), "Error");
+  EXPECT_STREQ(say(zh), "Clear");
+  EXPECT_EQ(say(std::string_view("添加分辨率")), "Add");
   // Kept in Chinese by design, and anything the catalog does not know.
   EXPECT_STREQ(say("分辨率示意图"), "分辨率示意图");
   EXPECT_STREQ(say("LG UltraFine"), "LG UltraFine");
   setLanguage(L::zh);
-  EXPECT_EQ(say(std::string_view("错误提示")), "错误提示");
+  EXPECT_EQ(say(std::string_view("添加分辨率")), "添加分辨率");
 }
 
 }  // namespace
