@@ -75,7 +75,7 @@ TEST(Message, TheCoreSentencesReadAsBeforeInEnglish) {
        "(it is not shown) and press Return to put the original file back\n\n"},
       {say(resolutions::kMoreHints, {{"count", "3"}}), "3 more hints not shown"},
       {say(displays::kUnitLabel, {{"label", "X — 1:2"}, {"unit", "1"}, {"units", "2"}}),
-       "X — 1:2 — display 1/2"},
+       "X — 1:2 — unit 1/2"},
       {say(status::kVersionLabel, {{"version", "10.14.6"}, {"build", "18G103"}}),
        "10.14.6 (18G103) \n"},
   };

@@ -69,7 +69,9 @@ TEST(Osascript, PolicyDecidesAdministratorPrivileges) {
                "/tmp/ran\" with administrator privileges' 2>&1"});
     EXPECT_EQ(r.status, c.runs ? 0 : 1);
     EXPECT_EQ(fs::exists(mac.onDisk("/tmp/ran")), c.runs);
-    if (!c.runs) EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
+    if (!c.runs) {
+      EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
+    }
   }
 }
 
