@@ -120,7 +120,7 @@ std::string pictureDescription(const ModePictureModel& model) {
 
 ModePicture::ModePicture(QWidget* parent) : QWidget(parent) {
   installAccessibleFactory();
-  setAccessibleName(QString::fromUtf8(kModePictureAccessibleName));
+  setAccessibleName(QString::fromUtf8(kModePictureAccessibleName.zh()));
   setAccessibleDescription(qs(pictureDescription(model_)));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

@@ -22,19 +22,21 @@
 
 #include "resolutions/mode_checks.h"
 #include "resolutions/presets.h"
+#include "texts/message.h"
 
 namespace crispen::app {
 
 // The picture's accessible name, until the window gives it another one.
-inline constexpr const char* kModePictureAccessibleName = "分辨率示意图";
+inline constexpr texts::Message kModePictureAccessibleName = texts::sameInBoth("分辨率示意图");
 
 // The picture's own words: the mark of the mode in use, the legend's last
 // line when it cannot list every mode, and the description's sentence about
 // the mode in use.
-inline constexpr const char* kPictureInUseMark = "（在用）";
-inline constexpr const char* kPictureMoreHead = "另有 ";
-inline constexpr const char* kPictureMoreTail = " 个模式";
-inline constexpr const char* kPictureInUseHead = "在用的模式：看起来像 ";
+inline constexpr texts::Message kPictureInUseMark{"（在用）", " (in use)"};
+inline constexpr texts::Message kPictureMoreHead{"另有 ", ""};
+inline constexpr texts::Message kPictureMoreTail{" 个模式", " more modes"};
+inline constexpr texts::Message kPictureInUseHead{"在用的模式：看起来像 ",
+                                                  "The mode in use looks like "};
 
 // One listed mode as the picture shows it.
 struct PictureMode {

@@ -3,24 +3,28 @@
 // fullwidth.
 #pragma once
 
+#include "texts/message.h"
+
 namespace crispen::displays {
 
 // A mode: "看起来像 1920×1080（HiDPI）", the one in use marked "（当前）".
-inline constexpr const char* kModeLooksLike = "看起来像 ";
+inline constexpr texts::Message kModeLooksLike{"看起来像 ", "Looks like "};
 inline constexpr const char* kModeSizeSeparator = "×";
-inline constexpr const char* kModeHidpiMark = "（HiDPI）";
-inline constexpr const char* kModeCurrentMark = "（当前）";
+inline constexpr texts::Message kModeHidpiMark{"（HiDPI）", " (HiDPI)"};
+inline constexpr texts::Message kModeCurrentMark{"（当前）", " (current)"};
 // The picker when the display offers no HiDPI mode.
-inline constexpr const char* kNoHidpiModes = "没有可用的HiDPI模式";
+inline constexpr texts::Message kNoHidpiModes{"没有可用的HiDPI模式", "No HiDPI mode available"};
 
 // The trial's alert: title, "15 秒后恢复为原来的模式", its two buttons.
-inline constexpr const char* kTrialTitle = "保留此显示模式？";
-inline constexpr const char* kTrialCountdownTail = " 秒后恢复为原来的模式";
-inline constexpr const char* kTrialKeep = "保留";
-inline constexpr const char* kTrialRevert = "恢复";
+inline constexpr texts::Message kTrialTitle{"保留此显示模式？", "Keep this display mode?"};
+inline constexpr texts::Message kTrialCountdownTail{" 秒后恢复为原来的模式",
+                                                    " seconds until the previous mode comes back"};
+inline constexpr texts::Message kTrialKeep{"保留", "Keep"};
+inline constexpr texts::Message kTrialRevert{"恢复", "Revert"};
 
 // The log: "已切换到 看起来像 1920×1080（HiDPI）", "已恢复为原来的模式".
-inline constexpr const char* kSwitchedTo = "已切换到 ";
-inline constexpr const char* kRevertedToPrevious = "已恢复为原来的模式";
+inline constexpr texts::Message kSwitchedTo{"已切换到 ", "Switched to: "};
+inline constexpr texts::Message kRevertedToPrevious{"已恢复为原来的模式",
+                                                    "Went back to the previous mode"};
 
 }  // namespace crispen::displays

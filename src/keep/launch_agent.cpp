@@ -58,10 +58,10 @@ bool ran(const exec::ShellResult& r) { return r.spawnError == 0; }
 std::string failureText(const AgentOutcome& o) {
   using Step = AgentOutcome::Step;
   std::string out;
-  const auto file = [&](const char* head) {
+  const auto file = [&](const crispen::texts::Message& head) {
     out = std::string(say(head)) + o.path + say("：") + ::strerror(o.error);
   };
-  const auto tool = [&](const char* head) {
+  const auto tool = [&](const crispen::texts::Message& head) {
     if (!ran(o.run)) {
       out = std::string(say(texts::kStepNoLaunchctl)) + say("：") + ::strerror(o.run.spawnError);
       return;
