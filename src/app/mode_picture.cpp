@@ -353,7 +353,12 @@ PictureLayout layOutPicture(const ModePictureModel& model, const QRectF& area,
   if (!needsLegend) return layout;
   double widest = metrics.horizontalAdvance(
       qs(say(kPictureMoreHead) + std::to_string(all.size()) + say(kPictureMoreTail)));
-  for (const Shown& m : all) widest = std::max(widest, metrics.horizontalAdvance(boxText(m)));
+  // The legend's lines name boxes, never more than the drawing has (a long
+  // list is drawn as a few dozen boxes): measuring every mode of a list of
+  // thousands would cost more than drawing it.
+  for (const PictureLayout::Box& b : layout.boxes) {
+    widest = std::max(widest, metrics.horizontalAdvance(b.labelText));
+  }
   const double legendWidth = std::min(area.width() / 2, kSampleWidth + kSampleGap + widest + 1);
   const double drawingWidth = std::max(1.0, area.width() - legendWidth - kLegendGap);
   return layOutAt(model, all, area, drawingWidth, legendWidth, metrics);
