@@ -95,8 +95,7 @@ void ViewController::showDisplays() {
 void ViewController::showTarget() {
   const override::InstallPlan plan = currentPlan();
   state_.filePath = plan.overridesFolder;
-  tmpPath.setStringValue(std::string(say(override::kTargetNoteHead)) + state_.filePath +
-                         say(override::kTargetNoteTail));
+  tmpPath.setStringValue(say(override::kTargetNote, {{"folder", state_.filePath}}));
   // The first steps, while nothing else has been shown in the log field,
   // ask for what this system needs: turning SIP off where it may stay on
   // would be advice to weaken the Mac for nothing.

@@ -247,13 +247,12 @@ inline constexpr texts::Message kKeepOneAction{"on、off、status 和 --agent �
 inline constexpr texts::Message kArgumentSeparator{"：", ": "};
 
 // Choosing the display.
-inline constexpr texts::Message kNoDisplayMatchHead{"没有与“", "No display matches \""};
-inline constexpr texts::Message kNoDisplayMatchTail{"”匹配的显示器。现有的显示器：\n",
-                                                    "\". The displays are:\n"};
-inline constexpr const char* kAmbiguousHead = "“";
-inline constexpr texts::Message kAmbiguousTail{
-    "”匹配多台显示器，请用序号选择：\n",
-    "\" matches more than one display; choose one by its number:\n"};
+inline constexpr texts::Message kNoDisplayMatch{
+    "没有与“{selector}”匹配的显示器。现有的显示器：\n",
+    "No display matches \"{selector}\". The displays are:\n"};
+inline constexpr texts::Message kAmbiguous{
+    "“{selector}”匹配多台显示器，请用序号选择：\n",
+    "\"{selector}\" matches more than one display; choose one by its number:\n"};
 inline constexpr texts::Message kNoDisplays{"（没有显示器）\n", "(no displays)\n"};
 inline constexpr const char* kListIndent = "  ";
 
@@ -263,22 +262,19 @@ inline constexpr texts::Message kPastLimitForceTail{"\n如仍要安装，请加�
 
 // Warnings on standard error (the window's hints and notes follow).
 inline constexpr texts::Message kWarningHead{"警告：", "Warning: "};
-inline constexpr texts::Message kSettleFailedHead{"警告：未能整理安装记录 ",
-                                                  "Warning: could not settle the install record "};
-inline constexpr texts::Message kSettleFailedTail{"，下次运行时再试\n",
-                                                  "; will try again next time\n"};
-inline constexpr texts::Message kManifestDamagedWarningHead{"警告：安装记录文件 ",
-                                                            "Warning: the install record "};
-inline constexpr texts::Message kManifestDamagedWarningTail{
-    " 已损坏，无法判断配置文件是否为本程序安装\n",
-    " is damaged, so Crispen cannot tell whether it installed the override files\n"};
+inline constexpr texts::Message kSettleFailed{
+    "警告：未能整理安装记录 {path}，下次运行时再试\n",
+    "Warning: could not settle the install record {path}; will try again next time\n"};
+inline constexpr texts::Message kManifestDamagedWarning{
+    "警告：安装记录文件 {path} 已损坏，无法判断配置文件是否为本程序安装\n",
+    "Warning: the install record {path} is damaged, so Crispen cannot tell whether it installed "
+    "the override files\n"};
 
 // Confirmation on the terminal.
-inline constexpr texts::Message kInstallConfirmHead{
-    "将以管理员权限把配置文件安装到\n",
-    "The override file will be installed, with administrator rights, at\n"};
-inline constexpr texts::Message kInstallConfirmTail{
-    "\n重启计算机后生效，是否继续？", "\nIt takes effect after you restart your Mac. Continue?"};
+inline constexpr texts::Message kInstallConfirm{
+    "将以管理员权限把配置文件安装到\n{path}\n重启计算机后生效，是否继续？",
+    "The override file will be installed, with administrator rights, at\n{path}\nIt takes effect "
+    "after you restart your Mac. Continue?"};
 inline constexpr const char* kConfirmPrompt = " [y/N] ";
 inline constexpr texts::Message kConfirmDeclined{"已取消，未做任何改动",
                                                  "Cancelled. Nothing was changed"};
@@ -291,9 +287,9 @@ inline constexpr texts::Message kNotATerminal{
 inline constexpr texts::Message kDryRunFileHead{"将安装的配置文件：", "Override file to install: "};
 inline constexpr texts::Message kDryRunScriptHead{"将以管理员权限运行的脚本：",
                                                   "Script to run with administrator rights: "};
-inline constexpr texts::Message kDryRunPlaceholderHead{"（其中 ", "(where "};
-inline constexpr texts::Message kDryRunPlaceholderTail{
-    " 代表安装时新建的私有文件夹）", " stands for the private folder made for the install)"};
+inline constexpr texts::Message kDryRunPlaceholder{
+    "（其中 {folder} 代表安装时新建的私有文件夹）",
+    "(where {folder} stands for the private folder made for the install)"};
 inline constexpr texts::Message kDryRunNothingChanged{"（演习：未做任何改动）",
                                                       "(dry run: nothing was changed)"};
 inline constexpr const char* kLogLineEnd = "\n";
@@ -354,10 +350,10 @@ inline constexpr texts::Message kRecordNoBackup{"（安装前没有文件）",
 inline constexpr texts::Message kRecordCopyLabel{"安装文件的副本：",
                                                  "Copy of the installed file: "};
 inline constexpr texts::Message kRecordPending{"（等待确认）", "(waiting to be confirmed)"};
-inline constexpr texts::Message kManifestDamagedHead{"安装记录文件 ", "The install record "};
-inline constexpr texts::Message kManifestDamagedTail{
-    " 已损坏，无法读取。该文件会保持原样，请手动检查",
-    " is damaged and cannot be read. It is left as it is; please check it yourself"};
+inline constexpr texts::Message kManifestDamaged{
+    "安装记录文件 {path} 已损坏，无法读取。该文件会保持原样，请手动检查",
+    "The install record {path} is damaged and cannot be read. It is left as it is; please check "
+    "it yourself"};
 
 // modes: what the window server lists.
 inline constexpr texts::Message kNotListedByWindowServer{

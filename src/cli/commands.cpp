@@ -78,8 +78,7 @@ class StreamObserver final : public override::EngineObserver {
 
 void settle(service::Service& service, Presenter& p) {
   if (!service.settle())
-    p.notes() << say(kSettleFailedHead) << service.backups().manifestPath()
-              << say(kSettleFailedTail);
+    p.notes() << say(kSettleFailed, {{"path", service.backups().manifestPath()}});
 }
 
 }  // namespace
@@ -143,8 +142,7 @@ service::InstallChoice choiceFor(const service::Snapshot& snap, const Chosen& ch
 
 std::vector<DisplayEntry> displayEntries(Presenter& p, const service::Snapshot& snap) {
   if (snap.manifest.damaged) {
-    p.notes() << say(kManifestDamagedWarningHead) << snap.manifestPath
-              << say(kManifestDamagedWarningTail);
+    p.notes() << say(kManifestDamagedWarning, {{"path", snap.manifestPath}});
   }
   std::vector<DisplayEntry> entries;
   entries.reserve(snap.views.size());
@@ -180,8 +178,7 @@ int backupsCommand(Presenter& p, service::Service& service) {
   if (manifest.damaged) {
     return finish(p, "backups",
                   made(service::Ending::failed, kExitFailed,
-                       say(kManifestDamagedHead) + service.backups().manifestPath() +
-                           say(kManifestDamagedTail)));
+                       say(kManifestDamaged, {{"path", service.backups().manifestPath()}})));
   }
   p.text() << backupsText(manifest.records);
   p.document(backupsJson(service.backups().manifestPath(), manifest.records));
@@ -256,9 +253,8 @@ int installOutcome(Presenter& p, const char* command, service::Outcome o) {
 int confirmAndInstall(const Invocation& inv, Seams& s, Presenter& p, const char* command,
                       service::Service& service, StreamObserver& observer,
                       const override::InstallRequest& request, const std::string& installedPath) {
-  if (const std::optional<service::Outcome> stop =
-          askFirst(inv, s, say(texts::kErrorTitle),
-                   say(kInstallConfirmHead) + installedPath + say(kInstallConfirmTail))) {
+  if (const std::optional<service::Outcome> stop = askFirst(
+          inv, s, say(texts::kErrorTitle), say(kInstallConfirm, {{"path", installedPath}}))) {
     return finish(p, command, *stop);
   }
   const service::Outcome o = service.install(request, observer);

@@ -290,8 +290,8 @@ std::string dryRunText(const std::string& installedPath, const std::string& file
   std::string out = say(kDryRunFileHead) + installedPath + "\n" + fileText;
   if (!fileText.empty() && fileText.back() != '\n') out += "\n";
   out += "\n";
-  out += say(kDryRunScriptHead) + std::string(say(kDryRunPlaceholderHead)) + placeholderFolder +
-         say(kDryRunPlaceholderTail) + "\n" + source + "\n\n" + say(kDryRunNothingChanged) + "\n";
+  out += say(kDryRunScriptHead) + say(kDryRunPlaceholder, {{"folder", placeholderFolder}}) + "\n" +
+         source + "\n\n" + say(kDryRunNothingChanged) + "\n";
   return out;
 }
 
@@ -301,11 +301,11 @@ std::string selectionError(const std::string& selector,
   std::string out;
   std::vector<std::size_t> shown = matches;
   if (matches.empty()) {
-    out = say(kNoDisplayMatchHead) + selector + say(kNoDisplayMatchTail);
+    out = say(kNoDisplayMatch, {{"selector", selector}});
     for (std::size_t i = 0; i < displays.size(); ++i) shown.push_back(i);
     if (displays.empty()) out += std::string(kListIndent) + say(kNoDisplays);
   } else {
-    out = kAmbiguousHead + selector + say(kAmbiguousTail);
+    out = say(kAmbiguous, {{"selector", selector}});
   }
   for (const std::size_t i : shown) out += kListIndent + listLine(i, displays[i]);
   return out;

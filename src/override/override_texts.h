@@ -35,9 +35,9 @@ inline constexpr texts::Message kInstalled{
     " ✌️ \nDone! HiDPI is on. Restart your Mac to use it!..."};
 
 // The window's note on where the file goes, around the plan's folder.
-inline constexpr texts::Message kTargetNoteHead{"配置文件会安装到 ", "The file goes into "};
-inline constexpr texts::Message kTargetNoteTail{"，重启后生效。",
-                                                " and takes effect after a restart."};
+inline constexpr texts::Message kTargetNote{"配置文件会安装到 {folder}，重启后生效。",
+                                            "The file goes into {folder} and takes effect after a "
+                                            "restart."};
 
 // The first steps shown in the log field on systems where SIP may stay
 // enabled (the window's own text, for 10.13 to 10.15, asks to turn it off).

@@ -194,7 +194,8 @@ TEST(Install, AsksOnTheTerminalBeforeAnythingChanges) {
     mac.terminal = true;
     mac.in.str(answer);
     const int status = mac.run(kInstallDell);
-    EXPECT_TRUE(has(mac.stderrText(), std::string(kInstallConfirmHead) + mac.file("10ac:4073")))
+    EXPECT_TRUE(has(mac.stderrText(),
+                    std::string("将以管理员权限把配置文件安装到\n") + mac.file("10ac:4073")))
         << mac.stderrText();
     if (std::string(answer) == "y\n") {
       EXPECT_EQ(status, kExitDone) << mac.stderrText();
