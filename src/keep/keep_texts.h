@@ -48,24 +48,30 @@ inline constexpr crispen::texts::Message kOnFailed{"未能开启“保持此模�
                                                    "Could not turn on “Keep this mode”: "};
 inline constexpr crispen::texts::Message kOffFailed{"未能关闭“保持此模式”：",
                                                     "Could not turn off “Keep this mode”: "};
-// The step that failed, followed by the path or by launchctl's status.
-inline constexpr crispen::texts::Message kStepMakeFolder{"无法创建文件夹 ",
-                                                         "Cannot create the folder "};
-inline constexpr crispen::texts::Message kStepWriteList{"无法写入 ", "Cannot write "};
-inline constexpr crispen::texts::Message kStepRemoveList{"无法删除 ", "Cannot remove "};
-inline constexpr crispen::texts::Message kStepLoad{"launchctl bootstrap 失败，退出状态 ",
-                                                   "launchctl bootstrap failed with status "};
-inline constexpr crispen::texts::Message kStepUnload{"launchctl bootout 失败，退出状态 ",
-                                                     "launchctl bootout failed with status "};
-inline constexpr crispen::texts::Message kStepNoLaunchctl{"无法运行 launchctl",
-                                                          "Cannot run launchctl"};
+// The step that failed: the path and the system's reason, or launchctl's
+// status and, where it said any, its words.
+inline constexpr crispen::texts::Message kStepMakeFolder{
+    "无法创建文件夹 {path}：{reason}", "Cannot create the folder {path}: {reason}"};
+inline constexpr crispen::texts::Message kStepWriteList{"无法写入 {path}：{reason}",
+                                                        "Cannot write {path}: {reason}"};
+inline constexpr crispen::texts::Message kStepRemoveList{"无法删除 {path}：{reason}",
+                                                         "Cannot remove {path}: {reason}"};
+inline constexpr crispen::texts::Message kStepLoad{
+    "launchctl bootstrap 失败，退出状态 {status}",
+    "launchctl bootstrap failed with status {status}"};
+inline constexpr crispen::texts::Message kStepUnload{
+    "launchctl bootout 失败，退出状态 {status}", "launchctl bootout failed with status {status}"};
+inline constexpr crispen::texts::Message kStepToolSaid{"{step}：{words}", "{step}: {words}"};
+inline constexpr crispen::texts::Message kStepNoLaunchctl{"无法运行 launchctl：{reason}",
+                                                          "Cannot run launchctl: {reason}"};
 
 // keep.json: the record of the kept modes.
 inline constexpr crispen::texts::Message kKeptDamaged{
     "保留的显示模式记录已损坏，没有可恢复的模式：",
     "The record of kept display modes is damaged, so no mode is put back: "};
 inline constexpr crispen::texts::Message kKeptUnreadable{
-    "无法读取保留的显示模式记录：", "Cannot read the record of kept display modes: "};
+    "无法读取保留的显示模式记录：{path}：{reason}",
+    "Cannot read the record of kept display modes: {path}: {reason}"};
 inline constexpr crispen::texts::Message kKeptSetAside{
     "损坏的记录已原样另存为 ", "The damaged record was set aside unchanged as "};
 inline constexpr crispen::texts::Message kKeptWriteFailed{

@@ -124,7 +124,7 @@ std::string keptModesProblem(const KeptModes& kept, const std::string& path) {
     case KeptModes::State::damaged:
       return std::string(say(texts::kKeptDamaged)) + path;
     case KeptModes::State::unreadable:
-      return std::string(say(texts::kKeptUnreadable)) + path + say("：") + ::strerror(kept.error);
+      return say(texts::kKeptUnreadable, {{"path", path}, {"reason", ::strerror(kept.error)}});
   }
   return {};
 }

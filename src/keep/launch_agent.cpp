@@ -54,21 +54,21 @@ AgentOutcome runFailure(AgentOutcome::Step step, exec::ShellResult run) {
 
 bool ran(const exec::ShellResult& r) { return r.spawnError == 0; }
 
-// "：" and what went wrong, for the step that failed.
+// What went wrong, for the step that failed.
 std::string failureText(const AgentOutcome& o) {
   using Step = AgentOutcome::Step;
   std::string out;
-  const auto file = [&](const crispen::texts::Message& head) {
-    out = std::string(say(head)) + o.path + say("：") + ::strerror(o.error);
+  const auto file = [&](const crispen::texts::Message& step) {
+    out = say(step, {{"path", o.path}, {"reason", ::strerror(o.error)}});
   };
-  const auto tool = [&](const crispen::texts::Message& head) {
+  const auto tool = [&](const crispen::texts::Message& step) {
     if (!ran(o.run)) {
-      out = std::string(say(texts::kStepNoLaunchctl)) + say("：") + ::strerror(o.run.spawnError);
+      out = say(texts::kStepNoLaunchctl, {{"reason", ::strerror(o.run.spawnError)}});
       return;
     }
-    out = std::string(say(head)) + std::to_string(o.run.status);
+    out = say(step, {{"status", std::to_string(o.run.status)}});
     const std::string words = exec::trimmed(o.run.errors.empty() ? o.run.output : o.run.errors);
-    if (!words.empty()) out += say("：") + words;
+    if (!words.empty()) out = say(texts::kStepToolSaid, {{"step", out}, {"words", words}});
   };
   switch (o.failedAt) {
     case Step::none:

@@ -23,7 +23,6 @@ const std::vector<CatalogEntry>& englishCatalog() {
        "and press Return\n\n When you see System Integrity Protection status: disabled, SIP is "
        "off"},
       {"输入分辨率", "Resolution"},
-      {"：", ": "},
       {"（", " ("},
       {"）", ")"},
       {"重启生效", "Restart"},
