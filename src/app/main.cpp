@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/leak_suppressions.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

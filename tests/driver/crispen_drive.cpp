@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/leak_suppressions.h"
 #include "app/surface.h"
 #include "displays/mode_choice.h"
 #include "displays/mode_switch_texts.h"

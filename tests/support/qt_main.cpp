@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/leak_suppressions.h"
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
