@@ -16,6 +16,7 @@
 #include "displays/discovery.h"
 #include "plist_walk.h"
 #include "service/snapshot.h"
+#include "texts/source_scan.h"
 
 namespace crispen::exec {
 
@@ -378,25 +379,6 @@ std::optional<ParsedOverride> parseOverride(const std::string& xml) {
   return p;
 }
 
-bool containsCjk(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t cp = length == 1   ? lead
-                       : length == 2 ? lead & 0x1F
-                       : length == 3 ? lead & 0x0F
-                                     : lead & 0x07;
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    i += length;
-    if ((cp >= 0x3000 && cp <= 0x303F) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-        (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-        (cp >= 0xFF00 && cp <= 0xFFEF)) {
-      return true;
-    }
-  }
-  return false;
-}
+bool containsCjk(std::string_view text) { return texts::scan::containsCjk(text); }
 
 }  // namespace crispen::testkit
