@@ -3,14 +3,13 @@
 
 #include "app/mode_picture.h"
 #include "app/view_controller.h"
-#include "displays/discovery.h"
 #include "displays/edid.h"
 #include "displays/picker.h"
-#include "override/install_plan.h"
 #include "override/override_texts.h"
 #include "resolutions/mode_checks.h"
 #include "resolutions/mode_texts.h"
 #include "resolutions/presets.h"
+#include "service/guidance.h"
 #include "service/modes.h"
 #include "status/probe.h"
 #include "texts/say.h"
@@ -18,21 +17,7 @@
 namespace crispen::app {
 namespace {
 
-// The same monitor as before a re-read: same IDs, same unit, same kind.
-bool sameDisplay(const displays::Display& a, const displays::Display& b) {
-  return a.vendorId == b.vendorId && a.productId == b.productId && a.serial == b.serial &&
-         a.kind == b.kind && a.builtIn == b.builtIn;
-}
-
 constexpr std::size_t kShownHints = 4;
-
-resolutions::ChipLimit limitOf(const displays::Display& d) {
-  return {d.maxBackingWidth, d.maxBackingPixels};
-}
-
-std::vector<resolutions::Preset> presetsOf(const displays::Display& d) {
-  return resolutions::presetsFor(d.native, d.kind == displays::MacKind::appleSilicon, limitOf(d));
-}
 
 }  // namespace
 
@@ -48,21 +33,13 @@ void ViewController::showDisplays() {
   std::vector<displays::Display> ordered = snapshot_.displays;
   if (snapshot_.windowServer && modeSwitch_) modeSwitch_->take(*snapshot_.windowServer);
 
-  std::optional<std::size_t> keep;
-  if (const displays::Display* before = chosenDisplay()) {
-    for (std::size_t i = 0; i < ordered.size() && !keep; ++i) {
-      if (sameDisplay(ordered[i], *before)) keep = i;
-    }
-  }
+  const service::Choice choice = service::choiceAfterRead(ordered, chosenDisplay());
+  const std::optional<std::size_t> keep = choice.index;
   // Still the same display: what the picture shows for it stays; another
   // display starts with nothing installed.
   std::vector<std::string> pictured;
-  if (keep) pictured = std::move(lastListed_);
+  if (choice.kept) pictured = std::move(lastListed_);
   lastListed_.clear();
-  if (!keep) {
-    // The first external display: the picker lists externals first.
-    if (const auto first = displays::startupChoice(ordered)) keep = *first;
-  }
   displays_ = std::move(ordered);
   chosen_.reset();
 
@@ -102,24 +79,34 @@ void ViewController::showTarget() {
   const std::string shown = osInfo.stringValue();
   if (shown == say(initialSteps_) || shown == say(override::kStepsIntelModern) ||
       shown == say(override::kStepsAppleSilicon)) {
-    const std::string steps = plan.sipMustBeDisabled ? say(initialSteps_)
-                              : plan.displayResolutionRequired
-                                  ? std::string(say(override::kStepsIntelModern))
-                                  : std::string(say(override::kStepsAppleSilicon));
+    std::string steps;
+    switch (service::firstStepsFor(plan)) {
+      case service::FirstSteps::original:
+        steps = say(initialSteps_);
+        break;
+      case service::FirstSteps::intelModern:
+        steps = say(override::kStepsIntelModern);
+        break;
+      case service::FirstSteps::appleSilicon:
+        steps = say(override::kStepsAppleSilicon);
+        break;
+    }
     if (steps != shown) osInfo.setStringValue(steps);
   }
   // SIP on is a fault only where the install needs it off; elsewhere the
   // light states it as a fact, and the way to turn it off is not offered.
-  if (!state_.sipStat && !plan.sipMustBeDisabled) {
-    sipStatusLab.setStringValue(say(status::kSipOnNotNeeded));
+  const service::Light sip = service::sipLight(state_.sipStat, plan);
+  if (!state_.sipStat && !sip.fault) {
+    sipStatusLab.setStringValue(say(sip.text));
     sipStatusLab.setTextColor(Color::green);
     sipImgBtn.setImage(Image::named(status::kGreen));
     sipOpenBtn.setHidden(true);
   }
   // Likewise the preference where the install does not need it; switching
   // it on stays offered, since it does no harm.
-  if (!state_.dreOpen && !plan.displayResolutionRequired) {
-    drStatusLab.setStringValue(say(status::kDrOffNotNeeded));
+  const service::Light dr = service::displayResolutionLight(state_.dreOpen, plan);
+  if (!state_.dreOpen && !dr.fault) {
+    drStatusLab.setStringValue(say(dr.text));
     drStatusLab.setTextColor(Color::green);
     drImgBtn.setImage(Image::named(status::kGreen));
   }
@@ -154,7 +141,7 @@ void ViewController::choose(std::size_t index) {
   state_.IODisplayEDID = displays::bytesToHex(d.edid);
 
   std::vector<std::string> labels{say(resolutions::kPresetPrompt)};
-  for (const resolutions::Preset& p : presetsOf(d)) labels.push_back(p.label);
+  for (const resolutions::Preset& p : service::presetsOf(d)) labels.push_back(p.label);
   presetPicker.setItems(labels);
   presetPicker.setEnabled(labels.size() > 1);
   showTarget();
@@ -164,7 +151,7 @@ void ViewController::choose(std::size_t index) {
 void ViewController::presetChosen(int index) {
   const displays::Display* d = chosenDisplay();
   if (d == nullptr || index <= 0) return;
-  const std::vector<resolutions::Preset> presets = presetsOf(*d);
+  const std::vector<resolutions::Preset> presets = service::presetsOf(*d);
   const auto at = static_cast<std::size_t>(index - 1);
   if (at >= presets.size()) return;
   xx.setStringValue(std::to_string(presets[at].backing.width));

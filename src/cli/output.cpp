@@ -11,6 +11,7 @@
 #include "displays/mode_switch_texts.h"
 #include "displays/picker.h"
 #include "exec/text.h"
+#include "service/guidance.h"
 #include "status/probe.h"
 #include "texts/say.h"
 
@@ -192,14 +193,10 @@ std::string statusText(const SystemFacts& f, const override::InstallPlan& plan,
   // As the window's lights: SIP on, or the preference off, is a fault only
   // where the install needs otherwise.
   out += say(kSipLabel);
-  out += f.sipDisabled            ? say(status::kSipOff)
-         : plan.sipMustBeDisabled ? say(status::kSipOn)
-                                  : say(status::kSipOnNotNeeded);
+  out += say(service::sipLight(f.sipDisabled, plan).text);
   out += "\n";
   out += say(kDrLabel);
-  out += f.displayResolutionEnabled       ? say(status::kDrOn)
-         : plan.displayResolutionRequired ? say(status::kDrOff)
-                                          : say(status::kDrOffNotNeeded);
+  out += say(service::displayResolutionLight(f.displayResolutionEnabled, plan).text);
   out += "\n";
   out += say(kFolderLabel) + plan.overridesFolder + "\n";
   out += say(kSipNeededLabel);
