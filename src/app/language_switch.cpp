@@ -12,10 +12,10 @@ namespace crispen::app {
 namespace {
 
 // The picker's entries, each in its own language, in Language order.
-inline constexpr const char* kChineseEntry = "中文";
+inline constexpr texts::Message kChineseEntry = texts::sameInBoth("中文");
 inline constexpr const char* kEnglishEntry = "English";
 
-inline constexpr const char* kSizePlaceholder = "输入分辨率";
+inline constexpr texts::Message kSizePlaceholder{"输入分辨率", "Resolution"};
 
 // The properties of the form that hold words; the accessible names are left
 // out on purpose.
@@ -68,7 +68,7 @@ void ViewController::showLanguageInPicker() {
   if (!languagePicker_) return;
   if (languagePicker_->count() != 2) {
     languagePicker_->clear();
-    languagePicker_->addItem(QString::fromUtf8(kChineseEntry));
+    languagePicker_->addItem(QString::fromUtf8(kChineseEntry.zh()));
     languagePicker_->addItem(QString::fromUtf8(kEnglishEntry));
   }
   languagePicker_->setCurrentIndex(texts::currentLanguage() == texts::Language::zh ? 0 : 1);

@@ -18,7 +18,7 @@ namespace crispen::app {
 namespace {
 
 // What the display picker shows when the registry names no display.
-constexpr const char* kNoDisplay = "没有显示器";
+constexpr texts::Message kNoDisplay{"没有显示器", "No display"};
 // The height the window starts at: room for the hints, the note about
 // shared displays, the line after the restart and the mode picker with its
 // check box under the resolution fields, so that they come and go without
@@ -26,7 +26,10 @@ constexpr const char* kNoDisplay = "没有显示器";
 constexpr int kStartHeight = 830;
 
 // The three steps of the banner above the picture, each its button's word.
-constexpr const char* kBannerSteps[] = {"添加分辨率", "开启HiDPI", "重启生效"};
+constexpr texts::Message kStepAdd{"添加分辨率", "Add"};
+constexpr texts::Message kStepInstall{"开启HiDPI", "Turn On HiDPI"};
+constexpr texts::Message kStepRestart{"重启生效", "Restart"};
+constexpr texts::Message kBannerSteps[] = {kStepAdd, kStepInstall, kStepRestart};
 // The banner's size in points; drawn at twice that for sharp Retina pixels.
 constexpr int kBannerWidth = 520;
 constexpr int kBannerHeight = 75;
@@ -63,7 +66,7 @@ QPixmap stepsBanner(const QFont& windowFont) {
     wordFont.setPointSizeF(size);
     const QFontMetricsF metrics(wordFont);
     bool fits = true;
-    for (const char* step : kBannerSteps) {
+    for (const texts::Message& step : kBannerSteps) {
       fits = fits && metrics.horizontalAdvance(QString::fromStdString(say(step))) <= textWidth;
     }
     if (fits) break;

@@ -56,9 +56,12 @@ void installAccessibleFactory() {
   (void)installed;
 }
 
-std::string quotedName(const std::string& name) {
-  return std::string(r::kNameOpen) + (name.empty() ? std::string(say(r::kUnnamedDisplay)) : name) +
-         r::kNameClose;
+std::string shownName(const std::string& name) {
+  return name.empty() ? std::string(say(r::kUnnamedDisplay)) : name;
+}
+
+std::string moreText(std::size_t count) {
+  return say(kPictureMore, {{"count", std::to_string(count)}});
 }
 
 // The backing size as the picture writes it: with "×" when it is a size,
@@ -88,32 +91,36 @@ ModePictureModel pictureModelFor(const std::vector<std::string>& list,
 }
 
 std::string pictureDescription(const ModePictureModel& model) {
-  std::string text = quotedName(model.displayName) + say("，");
-  text +=
-      model.native ? say(r::kPictureNative) + r::sizeText(*model.native) : say(r::kUnknownNative);
-  text += say(r::kPictureEnd);
+  const std::string name = shownName(model.displayName);
+  std::vector<std::string> sentences;
+  sentences.push_back(model.native ? say(r::kPictureNative,
+                                         {{"name", name}, {"native", r::sizeText(*model.native)}})
+                                   : say(r::kPictureUnknownNative, {{"name", name}}));
   if (model.limitLooksLikeWidth) {
-    text += say(r::kPictureLimitHead) + std::to_string(*model.limitLooksLikeWidth) +
-            say(r::kPictureLimitTail) + say(r::kPictureEnd);
+    sentences.push_back(
+        say(r::kPictureLimit, {{"width", std::to_string(*model.limitLooksLikeWidth)}}));
   }
   if (model.modes.empty()) {
-    text += say(r::kPictureNoModes);
-    if (model.inUseLooksLike) {
-      text += say(kPictureInUseHead) + r::sizeText(*model.inUseLooksLike) + say(r::kPictureEnd);
+    sentences.push_back(say(r::kPictureNoModes));
+  } else {
+    std::string modes;
+    for (std::size_t i = 0; i < model.modes.size(); ++i) {
+      const PictureMode& mode = model.modes[i];
+      if (i > 0) modes += say(r::kPictureSeparator);
+      modes += say(
+          mode.warned ? r::kPictureWarnedMode : r::kPictureMode,
+          {{"looks", r::sizeText(mode.looksLike)}, {"backing", backingLabel(mode.backingText)}});
     }
-    return text;
+    sentences.push_back(
+        say(model.installed ? r::kPictureInstalled : r::kPictureModes, {{"modes", modes}}));
   }
-  text += model.installed ? say(r::kPictureInstalledIntro) : say(r::kPictureModesIntro);
-  for (std::size_t i = 0; i < model.modes.size(); ++i) {
-    const PictureMode& mode = model.modes[i];
-    if (i > 0) text += say(r::kPictureSeparator);
-    text += say("看起来像 ") + r::sizeText(mode.looksLike) + say("\uFF08") +
-            backingLabel(mode.backingText) + say("\uFF09");
-    if (mode.warned) text += say(r::kPictureWarned);
-  }
-  text += say(r::kPictureEnd);
   if (model.inUseLooksLike) {
-    text += say(kPictureInUseHead) + r::sizeText(*model.inUseLooksLike) + say(r::kPictureEnd);
+    sentences.push_back(say(kPictureInUse, {{"looks", r::sizeText(*model.inUseLooksLike)}}));
+  }
+  std::string text;
+  for (const std::string& sentence : sentences) {
+    if (!text.empty()) text += say(r::kPictureSentenceGap);
+    text += sentence;
   }
   return text;
 }
@@ -216,7 +223,8 @@ PictureLayout layOutAt(const ModePictureModel& model, const std::vector<Shown>& 
     const double x = std::round(origin.x() + *model.limitLooksLikeWidth * scale) - 0.5;
     layout.limitX = x;
     layout.limitLine = QRectF(x - 1, origin.y(), 2, drawingBottom - origin.y());
-    layout.limitText = qs(say(r::kPictureLimitLabel) + std::to_string(*model.limitLooksLikeWidth));
+    layout.limitText =
+        qs(say(r::kPictureLimitLabel, {{"width", std::to_string(*model.limitLooksLikeWidth)}}));
     const double width = metrics.horizontalAdvance(layout.limitText);
     double left = x + kLabelPadding;
     if (left + width > area.right()) left = std::max(area.left(), x - kLabelPadding - width);
@@ -315,8 +323,7 @@ PictureLayout layOutAt(const ModePictureModel& model, const std::vector<Shown>& 
       top += lineHeight;
     }
     if (listed < unlabelled.size()) {
-      const QString more = qs(say(kPictureMoreHead) + std::to_string(unlabelled.size() - listed) +
-                              say(kPictureMoreTail));
+      const QString more = qs(moreText(unlabelled.size() - listed));
       layout.legend.push_back(
           {QRectF(left, top, legendWidth, lineHeight), more, false, false, std::nullopt});
     }
@@ -351,8 +358,7 @@ PictureLayout layOutPicture(const ModePictureModel& model, const QRectF& area,
   const bool needsLegend = std::any_of(layout.boxes.begin(), layout.boxes.end(),
                                        [](const PictureLayout::Box& b) { return !b.label; });
   if (!needsLegend) return layout;
-  double widest = metrics.horizontalAdvance(
-      qs(say(kPictureMoreHead) + std::to_string(all.size()) + say(kPictureMoreTail)));
+  double widest = metrics.horizontalAdvance(qs(moreText(all.size())));
   // The legend's lines name boxes, never more than the drawing has (a long
   // list is drawn as a few dozen boxes): measuring every mode of a list of
   // thousands would cost more than drawing it.

@@ -33,10 +33,9 @@ inline constexpr texts::Message kModePictureAccessibleName = texts::sameInBoth("
 // line when it cannot list every mode, and the description's sentence about
 // the mode in use.
 inline constexpr texts::Message kPictureInUseMark{"（在用）", " (in use)"};
-inline constexpr texts::Message kPictureMoreHead{"另有 ", ""};
-inline constexpr texts::Message kPictureMoreTail{" 个模式", " more modes"};
-inline constexpr texts::Message kPictureInUseHead{"在用的模式：看起来像 ",
-                                                  "The mode in use looks like "};
+inline constexpr texts::Message kPictureMore{"另有 {count} 个模式", "{count} more modes"};
+inline constexpr texts::Message kPictureInUse{"在用的模式：看起来像 {looks}。",
+                                              "The mode in use looks like {looks}."};
 
 // One listed mode as the picture shows it.
 struct PictureMode {

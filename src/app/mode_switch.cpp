@@ -14,10 +14,14 @@ namespace {
 // The line after the restart where the window server tells what is true:
 // the override was read and its HiDPI modes are offered, the picker below
 // switches to one.
-constexpr const char* kModesReady = "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。";
+constexpr texts::Message kModesReady{
+    "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
+    "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."};
 // Installed in this run: the system reads the file at the next start.
-constexpr const char* kRestartFirst =
-    "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。";
+constexpr texts::Message kRestartFirst{
+    "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
+    "Takes effect after a restart: the override file is installed; after restarting, choose a "
+    "HiDPI mode here."};
 
 bool idle(const service::RunningTrial& t) { return !t.trial || !t.trial->running(); }
 

@@ -164,13 +164,9 @@ int modesCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service
   } else {
     for (std::size_t i = 0; i < snap.displays.size(); ++i) shown.push_back(i);
   }
-  const displays::WindowServer::Listing& listing = modes.refresh();
-  if (listing.error) {
-    std::string body = say(service::kWindowServerUnreadable);
-    if (!listing.error->message.empty()) {
-      body += std::string("\n") + say(service::kWindowServerSaid) + listing.error->message;
-    }
-    return finish(p, "modes", made(service::Ending::failed, kExitFailed, body));
+  modes.refresh();
+  if (std::optional<std::string> why = modes.whyUnavailable()) {
+    return finish(p, "modes", made(service::Ending::failed, kExitFailed, std::move(*why)));
   }
   std::vector<ModesEntry> entries;
   for (const std::size_t i : shown) {

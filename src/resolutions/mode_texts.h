@@ -11,26 +11,32 @@ namespace crispen::resolutions {
 // Stands for the display when its name is not known.
 inline constexpr texts::Message kUnnamedDisplay{"这台显示器", "this display"};
 
-// Around the display's name in the mode picture's sentences.
-inline constexpr const char* kNameOpen = "“";
-inline constexpr const char* kNameClose = "”";
-
-// The mode picture.
+// The mode picture: the chip's limit as a line in the picture ("芯片上限
+// 3072", a looks-like width), and the picture's description, one sentence
+// each (the modes are listed in one of them, joined by kPictureSeparator).
+inline constexpr texts::Message kPictureLimitLabel{"芯片上限 {width}", "chip limit {width}"};
+inline constexpr texts::Message kPictureNative{"“{name}”，原生分辨率 {native}。",
+                                               "“{name}”, native resolution {native}."};
+inline constexpr texts::Message kPictureUnknownNative{"“{name}”，未知原生分辨率。",
+                                                      "“{name}”, native resolution unknown."};
+// In place of the picture when the native size is not known.
 inline constexpr texts::Message kUnknownNative{"未知原生分辨率", "native resolution unknown"};
-inline constexpr texts::Message kPictureNative{"原生分辨率 ", "native resolution "};
+inline constexpr texts::Message kPictureLimit{
+    "本机芯片的HiDPI上限为看起来像 {width} 像素宽。",
+    "This Mac's chip draws HiDPI up to a looks-like width of {width} pixels."};
 inline constexpr texts::Message kPictureNoModes{"列表中还没有分辨率。",
                                                 "No resolutions in the list yet."};
-inline constexpr texts::Message kPictureModesIntro{"列表中的模式：", "Modes in the list: "};
-inline constexpr texts::Message kPictureWarned{"（有提示）", " (see hint)"};
+inline constexpr texts::Message kPictureModes{"列表中的模式：{modes}。",
+                                              "Modes in the list: {modes}."};
+inline constexpr texts::Message kPictureInstalled{"刚安装的模式：{modes}。",
+                                                  "Modes just installed: {modes}."};
+inline constexpr texts::Message kPictureMode{"看起来像 {looks}（{backing}）",
+                                             "Looks like {looks} ({backing})"};
+inline constexpr texts::Message kPictureWarnedMode{"看起来像 {looks}（{backing}）（有提示）",
+                                                   "Looks like {looks} ({backing}) (see hint)"};
 inline constexpr texts::Message kPictureSeparator{"；", "; "};
-inline constexpr texts::Message kPictureEnd{"。", "."};
-// The chip's limit as a line in the picture: "芯片上限 3072" (looks-like
-// width), and in its description: "本机芯片的HiDPI上限为看起来像 3072 像素宽"。
-inline constexpr texts::Message kPictureLimitLabel{"芯片上限 ", "chip limit "};
-inline constexpr texts::Message kPictureLimitHead{
-    "本机芯片的HiDPI上限为看起来像 ", "This Mac's chip draws HiDPI up to a looks-like width of "};
-inline constexpr texts::Message kPictureLimitTail{" 像素宽", " pixels"};
-inline constexpr texts::Message kPictureInstalledIntro{"刚安装的模式：", "Modes just installed: "};
+// Between two sentences of the description.
+inline constexpr texts::Message kPictureSentenceGap{"", " "};
 
 // The preset picker's first entry, which fills nothing.
 inline constexpr texts::Message kPresetPrompt{"选择常用分辨率…", "Choose a common resolution…"};

@@ -34,7 +34,7 @@ std::string errorBody(const displays::ModeError& error) {
       break;
   }
   if (error.message.empty()) return say(kModeSwitchFailedTitle);
-  return say(kWindowServerSaid) + error.message;
+  return say(kWindowServerSaid, {{"message", error.message}});
 }
 
 Outcome failedWith(std::string headline, std::string body) {
@@ -81,18 +81,19 @@ DisplayModes ModeSwitch::modesFor(const displays::Display& display) const {
   return m;
 }
 
+std::optional<std::string> ModeSwitch::whyUnavailable() const {
+  if (!server_) return std::string(say(kNoWindowServer));
+  if (listed_ && !listing_.error) return std::nullopt;
+  if (listing_.error && !listing_.error->message.empty()) {
+    return say(kWindowServerUnreadableSaid, {{"message", listing_.error->message}});
+  }
+  return std::string(say(kWindowServerUnreadable));
+}
+
 ModeChoice ModeSwitch::choose(const displays::Display& display, const ModeRequest& request) const {
   ModeChoice c;
-  if (!server_) {
-    c.refused = failedWith(say(kModeSwitchFailedTitle), say(kNoWindowServer));
-    return c;
-  }
-  if (!listed_ || listing_.error) {
-    std::string body = say(kWindowServerUnreadable);
-    if (listing_.error && !listing_.error->message.empty()) {
-      body += std::string("\n") + say(kWindowServerSaid) + listing_.error->message;
-    }
-    c.refused = failedWith(say(kModeSwitchFailedTitle), std::move(body));
+  if (std::optional<std::string> why = whyUnavailable()) {
+    c.refused = failedWith(say(kModeSwitchFailedTitle), std::move(*why));
     return c;
   }
   const displays::OnlineDisplay* online = displays::onlineDisplayFor(display, listing_.displays);
@@ -108,7 +109,7 @@ ModeChoice ModeSwitch::choose(const displays::Display& display, const ModeReques
         return c;
       }
     }
-    c.refused = refusedWith(say(kNoModeWithId) + std::to_string(*request.modeId));
+    c.refused = refusedWith(say(kNoModeWithId, {{"id", std::to_string(*request.modeId)}}));
     return c;
   }
   if (request.looksLike) {
@@ -117,11 +118,11 @@ ModeChoice ModeSwitch::choose(const displays::Display& display, const ModeReques
       c.mode = *mode;
       return c;
     }
-    c.refused = refusedWith(say(kNoModeOfSize) + sizeText(*request.looksLike));
+    c.refused = refusedWith(say(kNoModeOfSize, {{"size", sizeText(*request.looksLike)}}));
     return c;
   }
   // Neither: the front ends always ask for one; a request of nothing is no mode.
-  c.refused = refusedWith(say(kNoModeWithId));
+  c.refused = refusedWith(say(kNoModeAsked));
   return c;
 }
 

@@ -74,6 +74,11 @@ class ModeSwitch {
   // A listing was made and did not fail.
   bool listed() const { return listed_ && !listing_.error; }
 
+  // Why no mode can be listed or switched now, in the user's words: no
+  // window server, or its last listing failed (with what it said). None
+  // when the last listing can be read.
+  std::optional<std::string> whyUnavailable() const;
+
   // The modes of `display` in the last listing.
   DisplayModes modesFor(const displays::Display& display) const;
 

@@ -14,17 +14,30 @@ inline constexpr texts::Message kDrFailedBody{"打开 DisplayResolution 失败",
 // The window's button under that failure.
 inline constexpr texts::Message kDrRetryButton{"请重试", "Try Again"};
 
-// The mode switch (service/mode_switch.h); the size ("1920×1080") or the
-// ID follows the last two.
-inline constexpr const char* kModeSwitchTitle = "切换显示模式";
-inline constexpr const char* kModeSwitchFailedTitle = "切换显示模式失败";
-inline constexpr const char* kNoWindowServer = "这台 Mac 的窗口服务器不可用，无法切换显示模式";
-inline constexpr const char* kWindowServerUnreadable = "读取不到显示器的显示模式";
-inline constexpr const char* kDisplayNotOnline = "这台显示器现在没有连接";
-inline constexpr const char* kNoModeOfSize = "这台显示器没有这个尺寸的模式：看起来像 ";
-inline constexpr const char* kNoModeWithId = "这台显示器没有这个 ID 的模式：";
-inline constexpr const char* kModeNoLongerOffered = "这台显示器已不再提供这个模式";
-// Before the window server's own words.
-inline constexpr const char* kWindowServerSaid = "窗口服务器：";
+// The mode switch (service/mode_switch.h).
+inline constexpr texts::Message kModeSwitchFailedTitle{"切换显示模式失败",
+                                                       "Could Not Switch the Display Mode"};
+inline constexpr texts::Message kNoWindowServer{
+    "这台 Mac 的窗口服务器不可用，无法切换显示模式",
+    "This Mac's window server is not available: the display mode cannot be switched"};
+inline constexpr texts::Message kWindowServerUnreadable{"读取不到显示器的显示模式",
+                                                        "Could not read the displays' modes"};
+inline constexpr texts::Message kDisplayNotOnline{"这台显示器现在没有连接",
+                                                  "This display is not connected now"};
+inline constexpr texts::Message kNoModeOfSize{
+    "这台显示器没有这个尺寸的模式：看起来像 {size}",
+    "This display has no mode of that size: looks like {size}"};
+inline constexpr texts::Message kNoModeWithId{"这台显示器没有这个 ID 的模式：{id}",
+                                              "This display has no mode with that ID: {id}"};
+inline constexpr texts::Message kNoModeAsked{"这台显示器没有这个 ID 的模式：",
+                                             "This display has no mode with that ID"};
+inline constexpr texts::Message kModeNoLongerOffered{"这台显示器已不再提供这个模式",
+                                                     "This display no longer offers that mode"};
+// The window server's own words, after ours.
+inline constexpr texts::Message kWindowServerSaid{"窗口服务器：{message}",
+                                                  "The window server said: {message}"};
+inline constexpr texts::Message kWindowServerUnreadableSaid{
+    "读取不到显示器的显示模式\n窗口服务器：{message}",
+    "Could not read the displays' modes\nThe window server said: {message}"};
 
 }  // namespace crispen::service

@@ -1,6 +1,6 @@
-// The English of every Chinese text of the program, keyed by the Chinese
-// text exactly as the sources write it. Pieces of composed texts carry their
-// own spaces, so that they join as the Chinese pieces do.
+// The English of the texts still keyed by their Chinese: the window's form
+// (main_window.ui), whose texts Qt's designer writes in one language. Every
+// other text is a texts::Message and carries its English itself.
 #include <string>
 #include <unordered_map>
 
@@ -12,21 +12,6 @@ namespace texts {
 
 const std::vector<CatalogEntry>& englishCatalog() {
   static const std::vector<CatalogEntry> entries{
-      {"，", ", "},
-      {"看起来像 ", "Looks like "},
-      {"关闭方法", "How to Turn Off SIP"},
-      {"重启电脑进恢复模式(或者启动时按commond+R键进) \n\n 打开终端 输入 sudo csrutil disable \n\n "
-       "输入管理员密码(密码不可见)后回车\n\n 看到 System Integrity Protection status: disabled "
-       "表示关闭SIP成功",
-       "Restart your Mac in Recovery mode (hold Command-R while it starts up) \n\n Open Terminal "
-       "and enter sudo csrutil disable \n\n Enter your administrator password (it is not shown) "
-       "and press Return\n\n When you see System Integrity Protection status: disabled, SIP is "
-       "off"},
-      {"输入分辨率", "Resolution"},
-      {"（", " ("},
-      {"）", ")"},
-      {"重启生效", "Restart"},
-      {"没有显示器", "No display"},
       {"Crispen — HiDPI 开启工具", "Crispen — HiDPI for Your Display"},
       {"为外接显示器开启 HiDPI 缩放模式", "HiDPI modes for external displays"},
       {"本机信息", "This Mac"},
@@ -66,26 +51,7 @@ const std::vector<CatalogEntry>& englishCatalog() {
       {"保持此模式", "Keep this mode"},
       {"唤醒或重新连接后自动恢复此模式",
        "Put this mode back by itself after sleep or a reconnection"},
-      {"中文", nullptr},
-      // The display modes: the picker, the trial's alert, the log.
-      {"切换显示模式", "Switch the Display Mode"},
-      {"切换显示模式失败", "Could Not Switch the Display Mode"},
-      {"这台 Mac 的窗口服务器不可用，无法切换显示模式",
-       "This Mac's window server is not available: the display mode cannot be switched"},
-      {"读取不到显示器的显示模式", "Could not read the displays' modes"},
-      {"这台显示器现在没有连接", "This display is not connected now"},
-      {"这台显示器没有这个尺寸的模式：看起来像 ",
-       "This display has no mode of that size: looks like "},
-      {"这台显示器没有这个 ID 的模式：", "This display has no mode with that ID: "},
-      {"这台显示器已不再提供这个模式", "This display no longer offers that mode"},
-      {"窗口服务器：", "The window server said: "},
-      // The window's mode switch and the line after the restart.
       {"使用此模式", "Use This Mode"},
-      {"HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
-       "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."},
-      {"重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
-       "Takes effect after a restart: the override file is installed; after restarting, choose a "
-       "HiDPI mode here."},
   };
   return entries;
 }

@@ -133,8 +133,8 @@ TEST_F(PlanFlow, ThePictureShowsTheModesAtEveryStepAndWhatWasInstalledAfterwards
   EXPECT_EQ(picture->model().modes.size(), 2u);
   EXPECT_TRUE(picture->model().installed);
   const std::string description = picture->accessibleDescription().toStdString();
-  EXPECT_NE(description.find(std::string(resolutions::kPictureInstalledIntro) +
-                             "看起来像 1920×1080（3840×2160）；看起来像 2560×1440（5120×2880）"),
+  EXPECT_NE(description.find(
+                "刚安装的模式：看起来像 1920×1080（3840×2160）；看起来像 2560×1440（5120×2880）"),
             std::string::npos)
       << description;
 

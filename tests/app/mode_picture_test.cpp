@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resolutions/mode_texts.h"
+#include "texts/language.h"
 
 namespace crispen::app {
 namespace {
@@ -51,6 +52,17 @@ TEST(ModePicture, DescriptionFollowsTheModel) {
   EXPECT_EQ(description(picture),
             "“M27Q”，原生分辨率 1920×1080。列表中的模式：看起来像 1280×720（2560×1440）；"
             "看起来像 1920×1080（3840×2160）（有提示）；看起来像 1920×1079（3840×2158）。");
+  // The same sentences in English, each whole, with the mode in use.
+  ModePictureModel inUse = pictureModelFor({"3840x2160"}, display);
+  inUse.limitLooksLikeWidth = 3072;
+  inUse.inUseLooksLike = r::Size{1920, 1080};
+  texts::setLanguage(texts::Language::en);
+  picture.setModel(inUse);
+  EXPECT_EQ(description(picture),
+            "“M27Q”, native resolution 1920×1080. This Mac's chip draws HiDPI up to a looks-like "
+            "width of 3072 pixels. Modes in the list: Looks like 1920×1080 (3840×2160) (see hint). "
+            "The mode in use looks like 1920×1080.");
+  texts::setLanguage(texts::Language::zh);
 
   picture.setModel(pictureModelFor({"5120x2880"}, r::ModeDisplay{"", std::nullopt, false}));
   EXPECT_THAT(description(picture), HasSubstr(r::kUnknownNative));
