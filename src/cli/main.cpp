@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
   seams.steadyClock = &steadyClock;
   seams.answers = &answers;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Without --lang: the user's preferred languages (runCli reads --lang).
-  if (!cli::takeLanguage(arguments).language) {
-    texts::setLanguage(texts::preferredLanguage(shell));
-  }
+  // Without --lang: the user's preferred languages (runCli reads --lang),
+  // read while the command reads the Mac; the first text said waits for it.
+  if (!cli::takeLanguage(arguments).language) texts::readPreferredLanguageAside(shell);
   const int status = cli::runCli(arguments, seams);
+  texts::settleLanguage();
   std::cout.flush();
   return status;
 }

@@ -1,7 +1,10 @@
 #include "texts/language.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "exec/shell.h"
 
@@ -9,6 +12,21 @@ namespace crispen::texts {
 namespace {
 
 std::atomic<Language> current{Language::zh};
+
+// The read of readPreferredLanguageAside(), while it runs.
+struct AsideRead {
+  exec::Shell* shell = nullptr;
+  Language answer = Language::zh;
+  pthread_t thread{};
+};
+std::atomic<bool> readPending{false};
+std::mutex readMutex;
+AsideRead aside;
+
+void* readAside(void*) {
+  aside.answer = preferredLanguage(*aside.shell);
+  return nullptr;
+}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -27,8 +45,36 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-Language currentLanguage() { return current.load(); }
-void setLanguage(Language language) { current.store(language); }
+Language currentLanguage() {
+  // The reading thread itself never waits for its own answer.
+  if (readPending.load(std::memory_order_acquire) && !pthread_equal(pthread_self(), aside.thread)) {
+    settleLanguage();
+  }
+  return current.load();
+}
+
+void setLanguage(Language language) {
+  settleLanguage();
+  current.store(language);
+}
+
+void readPreferredLanguageAside(exec::Shell& shell) {
+  const std::lock_guard<std::mutex> lock(readMutex);
+  if (readPending.load()) return;
+  aside.shell = &shell;
+  if (pthread_create(&aside.thread, nullptr, readAside, nullptr) != 0) {
+    current.store(preferredLanguage(shell));
+    return;
+  }
+  readPending.store(true, std::memory_order_release);
+}
+
+void settleLanguage() {
+  const std::lock_guard<std::mutex> lock(readMutex);
+  if (!readPending.load()) return;
+  if (pthread_join(aside.thread, nullptr) == 0) current.store(aside.answer);
+  readPending.store(false, std::memory_order_release);
+}
 
 std::optional<Language> languageOfTag(std::string_view tag) {
   if (hasPrimary(tag, "zh")) return Language::zh;

@@ -62,6 +62,18 @@ std::vector<std::string> systemLanguages(exec::Shell& shell);
 // from the Finder has none), then the system's list.
 Language preferredLanguage(exec::Shell& shell, EnvironmentLookup lookup = processEnvironment);
 
+// preferredLanguage() read on a thread of its own, beside the program's
+// other start-up reads (each source is a process on a Mac). From this call
+// until the read is over, currentLanguage() waits for it, so every text is
+// said in the language read; a setLanguage() meanwhile waits too, then
+// decides. `shell` must outlive the read: settleLanguage() ends it (main
+// calls it before it returns). When no thread can be made, the read happens
+// here.
+void readPreferredLanguageAside(exec::Shell& shell);
+// Waits for a read started by readPreferredLanguageAside() and takes its
+// answer; nothing when none is running.
+void settleLanguage();
+
 // The short names "zh" and "en" (crispenctl's --lang, the stored choice).
 std::optional<Language> languageNamed(std::string_view name);
 const char* nameOf(Language language);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "support/core_support.h"
 #include "texts/say.h"
@@ -96,6 +100,68 @@ TEST(Language, TheEnvironmentComesBeforeTheSystemsListWhichFillsIn) {
   EXPECT_EQ(preferredLanguage(shell, fakeEnvironment), L::en);
   EXPECT_EQ(shell.calls,
             std::vector<std::string>{"/usr/bin/defaults read app.crispen.Crispen AppleLanguages"});
+}
+
+// A Mac whose language list answers only once the test lets it.
+class HeldLanguageList final : public exec::Shell {
+ public:
+  using exec::Shell::syncShell;
+  exec::ShellResult syncShell(const std::string&,
+                              const std::optional<std::vector<std::string>>&) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    return {0, "(\n    en\n)\n"};
+  }
+  void releaseOnceAsked() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return asked_; });
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool asked_ = false;
+  bool released_ = false;
+};
+
+// The environment names no language while `body` runs, so that the Mac's
+// list decides.
+template <typename Body>
+void withoutEnvironmentLanguages(Body body) {
+  std::map<std::string, std::string> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* value = std::getenv(name)) saved[name] = value;
+    ::unsetenv(name);
+  }
+  body();
+  for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+TEST(Language, ReadAsideTheFirstTextWaitsForTheAnswerAndAChoiceMadeMeanwhileWins) {
+  withoutEnvironmentLanguages([] {
+    ASSERT_EQ(currentLanguage(), L::zh);
+    {
+      HeldLanguageList mac;
+      readPreferredLanguageAside(mac);
+      std::thread letGo([&mac] { mac.releaseOnceAsked(); });
+      // Asked before the list has answered: the answer, never the old one.
+      EXPECT_EQ(currentLanguage(), L::en);
+      letGo.join();
+      settleLanguage();  // nothing left to wait for
+    }
+    {
+      HeldLanguageList mac;
+      readPreferredLanguageAside(mac);
+      std::thread letGo([&mac] { mac.releaseOnceAsked(); });
+      setLanguage(L::zh);  // --lang: waits for the read, then decides
+      letGo.join();
+      EXPECT_EQ(currentLanguage(), L::zh);
+    }
+  });
 }
 
 TEST(Language, SayGivesTheCurrentLanguagesText) {
