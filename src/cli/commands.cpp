@@ -432,6 +432,9 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
   }
   Presenter p(inv, s);
   service::Service service({s.shell, s.scripts, s.disk, s.clock, s.backupsRoot, s.overridesFolder});
+  // The current modes come from the window server where there is one, as
+  // in the window; system_profiler is asked only where there is none.
+  service.setWindowServer(s.windowServer);
   switch (inv.command) {
     case Command::displays:
       settle(service, p);

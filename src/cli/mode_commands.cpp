@@ -38,6 +38,16 @@ keep::AgentSetup agentSetup(const Seams& s) {
   return keep::AgentSetup{keepPaths(s), static_cast<unsigned>(::getuid()), crispenctlPath(s)};
 }
 
+// The listing the refresh made beside the registry read, or (a service
+// that was not given the window server) one made now.
+void takeListing(service::ModeSwitch& modes, const service::Snapshot& snap) {
+  if (snap.windowServer) {
+    modes.take(*snap.windowServer);
+  } else {
+    modes.refresh();
+  }
+}
+
 json modeOrNull(const std::optional<displays::DisplayMode>& mode, std::uint64_t currentId) {
   if (!mode) return nullptr;
   return json::parse(modeJsonText(*mode, mode->id == currentId));
@@ -155,7 +165,7 @@ int modesCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service
     return finish(p, "modes",
                   made(service::Ending::failed, kExitFailed, say(service::kNoWindowServer)));
   }
-  const service::Snapshot snap = service.refresh(service::Reading::action);
+  const service::Snapshot snap = service.refresh(service::Reading::modeSwitch);
   std::vector<std::size_t> shown;
   if (!inv.display.empty()) {
     const Chosen chosen = chooseDisplay(p, s, "modes", snap.displays, inv.display);
@@ -164,7 +174,7 @@ int modesCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service
   } else {
     for (std::size_t i = 0; i < snap.displays.size(); ++i) shown.push_back(i);
   }
-  modes.refresh();
+  takeListing(modes, snap);
   if (std::optional<std::string> why = modes.whyUnavailable()) {
     return finish(p, "modes", made(service::Ending::failed, kExitFailed, std::move(*why)));
   }
@@ -187,12 +197,12 @@ int useCommand(const Invocation& inv, Seams& s, Presenter& p, service::Service& 
                        say(service::kModeSwitchFailedTitle)),
                   details.text());
   }
-  const service::Snapshot snap = service.refresh(service::Reading::action);
+  const service::Snapshot snap = service.refresh(service::Reading::modeSwitch);
   const Chosen chosen = chooseDisplay(p, s, "use", snap.displays, inv.display);
   if (chosen.status) return *chosen.status;
   details.chosen = chosen;
 
-  modes.refresh();
+  takeListing(modes, snap);
   const service::ModeChoice choice =
       modes.choose(*chosen.display, service::ModeRequest{inv.looksLike, inv.modeId});
   if (modes.listed()) details.online = modes.modesFor(*chosen.display).online;

@@ -134,25 +134,27 @@ HostRead readHost(exec::Shell& shell, Reading reading, displays::WindowServer* w
   // Only from 10.15 does system_profiler answer in JSON: the version comes
   // first on its thread, everything else runs beside it.
   std::string version;
-  std::vector<std::function<void()>> tasks{
-      [&] {
-        arm64 = exec::trimmed(shell.syncShell(kArm64Command).output);
-        found = registryDisplays(shell, arm64 == "1");
-      },
-      [&] {
-        version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
-        if (reading != Reading::action && windowServer == nullptr &&
-            override::currentModesReadable(version)) {
-          s.modes = displays::readCurrentModes(shell);
-        }
-      }};
+  std::vector<std::function<void()>> tasks{[&] {
+    arm64 = exec::trimmed(shell.syncShell(kArm64Command).output);
+    found = registryDisplays(shell, arm64 == "1");
+  }};
+  if (reading != Reading::modeSwitch) {
+    tasks.push_back([&] {
+      version = exec::trimmed(shell.syncShell(status::kVersionCommand).output);
+      if (reading != Reading::action && windowServer == nullptr &&
+          override::currentModesReadable(version)) {
+        s.modes = displays::readCurrentModes(shell);
+      }
+    });
+  }
   // The window server's listing takes system_profiler's place.
   if (windowServer != nullptr && reading != Reading::action) {
     tasks.push_back([&] { s.windowServer = windowServer->list(); });
   }
   SystemFacts& f = s.facts;
   exec::ShellResult host, build, sip, dr, machine;
-  if (reading != Reading::displays) {
+  const bool facts = reading == Reading::everything || reading == Reading::action;
+  if (facts) {
     const auto output = [&shell](exec::ShellResult* into, std::string command) {
       return [&shell, into, command] { *into = shell.syncShell(command); };
     };
@@ -166,7 +168,7 @@ HostRead readHost(exec::Shell& shell, Reading reading, displays::WindowServer* w
   if (s.windowServer && override::currentModesReadable(version)) {
     s.modes = modeReadingOf(*s.windowServer);
   }
-  if (reading != Reading::displays) {
+  if (facts) {
     f.hostNameOutput = host.output;
     f.hostName = exec::trimmed(f.hostNameOutput);
     f.build = exec::trimmed(build.output);
@@ -221,7 +223,7 @@ Snapshot Service::refresh(Reading reading) {
 Snapshot Service::complete(HostRead read) {
   forgetSeen();
   Snapshot s = std::move(read.snapshot);
-  if (read.reading == Reading::action) return s;
+  if (read.reading == Reading::action || read.reading == Reading::modeSwitch) return s;
   const override::BackupStore store(seen(), seams_.backupsRoot);
   s.manifest = store.load();
   s.manifestPath = store.manifestPath();

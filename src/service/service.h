@@ -43,6 +43,9 @@ enum class Reading {
   // The facts and the registry, for an action that reads its own files
   // right before it acts: no modes, no manifest, no views.
   action,
+  // The registry and the window server's listing, read at the same time:
+  // what listing or switching a display's modes needs, nothing else.
+  modeSwitch,
 };
 
 // What the host's commands of one refresh answered: the facts, the

@@ -114,9 +114,10 @@ TEST(PlantedLinkCli, CrispenctlEndsInAClearFailureWithNothingChangedAsRoot) {
 }
 
 // A system_profiler that ignores TERM and holds its output open: status
-// still answers, the modes unread. (How long it takes is printed, and
-// measured in bench/.)
-TEST(HungProfiler, CrispenctlStatusAnswersWithoutTheModes) {
+// still answers, and the modes come from the window server, which is what
+// both front ends ask where there is one. (How long it takes is printed,
+// and measured in bench/.)
+TEST(HungProfiler, CrispenctlStatusAnswersWithTheWindowServersModes) {
   std::ifstream in(std::string(MACSIM_HOSTS) + "/sequoia.host");
   std::stringstream host;
   host << in.rdbuf();
@@ -132,7 +133,7 @@ TEST(HungProfiler, CrispenctlStatusAnswersWithoutTheModes) {
       std::chrono::steady_clock::now() - start);
   std::cout << "crispenctl status with a hung system_profiler: " << took.count() << " ms\n";
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.find("\"currentModes\": \"read\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"currentModes\": \"read\""), std::string::npos) << r.out;
 }
 
 }  // namespace
