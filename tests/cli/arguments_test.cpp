@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_texts.h"
+#include "texts/language.h"
 
 namespace crispen::cli {
 namespace {
@@ -82,6 +83,31 @@ TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
     EXPECT_FALSE(p.invocation.has_value()) << c.error;
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// In English the argument stands where English puts it, after the words.
+TEST(Arguments, UsageErrorsInEnglishNameTheArgumentAtTheEnd) {
+  texts::setLanguage(texts::Language::en);
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"instal"}, "Unknown command: instal"},
+      {{"displays", "--jsonx"}, "Unknown option: --jsonx"},
+      {{"displays", "extra"}, "Unexpected argument: extra"},
+      {{"displays", "--yes"}, "This command has no such option: --yes"},
+      {{"install", "--mode", "1x1", "--display"}, "Option needs a value: --display"},
+      {{"displays", "--json=1"}, "Option takes no value: --json"},
+      {{"use", "--display", "1", "--mode-id", "0x3"}, "--mode-id takes decimal digits: 0x3"},
+      {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "0"},
+       "--keep-for takes seconds from 1 to 3600: 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseArguments(c.args).error, c.error);
+  const ParsedArguments size = parseArguments({"use", "--display", "1", "--looks-like", "12x"});
+  EXPECT_EQ(size.error.rfind("--looks-like 12x: ", 0), 0u) << size.error;
+  EXPECT_EQ(takeLanguage({"--lang", "fr"}).error, "--lang takes zh or en: fr");
+  EXPECT_EQ(takeLanguage({"status", "--lang"}).error, "Option needs a value: --lang");
+  texts::setLanguage(texts::Language::zh);
 }
 
 }  // namespace

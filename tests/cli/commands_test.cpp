@@ -312,6 +312,76 @@ TEST(Install, AmbiguousSelectorListsTheMatches) {
   EXPECT_TRUE(mac.scripts.sources.empty());
 }
 
+// In English each line a command writes reads as English writes it: the
+// result, the warnings, the errors with their headline, and with --verbose
+// the tools' statuses.
+TEST(Commands, InEnglishEachLineIsOneSentence) {
+  using Setup = std::function<void(Mac&)>;
+  const Setup none = [](Mac&) {};
+  const Setup failingScript = [](Mac& m) { m.scripts.handler = nullptr; };
+  const struct {
+    Args args;
+    Setup setup;
+    int exit;
+    std::vector<std::string> said;  // parts of standard output and error
+  } cases[] = {
+      {with(kInstallDell, {"--yes"}), none, kExitDone, {"\nInstalled: /"}},
+      {{"install", "--display", "1", "--mode", "3001x2000", "--dry-run"},
+       none,
+       kExitDone,
+       {"Warning: 3001×2000 does not match the aspect ratio",
+        "Warning: 3001×2000 has an odd width or height", "Override file to install: /"}},
+      {{"install", "--display", "1", "--mode", "12x"},
+       none,
+       kExitUsage,
+       {"crispenctl: --mode 12x: "}},
+      {with(kInstallDell, {"--yes", "--verbose"}),
+       failingScript,
+       kExitFailed,
+       {std::string("crispenctl: ") + override::kInstallFailedTitle.en() + ": " +
+            override::kInstallFailedBody.en() + "\n",
+        "osascript exit status 1: execution error"}},
+      {{"enable-display-resolution", "--yes", "--verbose"},
+       [](Mac& m) {
+         m.scripts.handler = nullptr;
+         m.scripts.answer = false;
+       },
+       kExitFailed,
+       {"osascript exit status 1: "}},
+      {{"keep", "on", "--verbose"},
+       [](Mac& m) {
+         const keep::AgentSetup setup{keep::KeepPaths{m.scratch.path() + "/home"},
+                                      static_cast<unsigned>(::getuid()),
+                                      "/usr/local/bin/crispenctl"};
+         const std::string launchctl = keep::kLaunchctl;
+         m.shell.programs[launchctl + " print " + setup.service()] = {113, ""};
+         m.shell.programs[launchctl + " bootstrap " + setup.domain() + " " + setup.plistPath()] = {
+             5, "", 0, "Bootstrap failed: 5: Input/output error\n"};
+       },
+       kExitFailed,
+       {"launchctl exit status 5: Bootstrap failed: 5: Input/output error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Mac mac(Host::intelMojave);
+    c.setup(mac);
+    EXPECT_EQ(mac.run(with({"--lang", "en"}, c.args)), c.exit);
+    const std::string said = mac.stdoutText() + mac.stderrText();
+    for (const std::string& part : c.said) EXPECT_TRUE(has(said, part)) << part << "\n" << said;
+    EXPECT_FALSE(testkit::containsCjk(said)) << said;
+    texts::setLanguage(texts::Language::zh);
+  }
+  // A looks-like size past the chip's limit: the window's refusal, then how
+  // to go on.
+  Mac mac(Host::appleSiliconSequoia);
+  mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {
+      0, testkit::fixture("ioreg-a/limit-flat.xml")};
+  EXPECT_EQ(mac.run({"--lang", "en", "install", "--display", "1", "--looks-like", "3840x2160"}),
+            kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), ".\nTo install it anyway, add --force\n")) << mac.stderrText();
+  texts::setLanguage(texts::Language::zh);
+}
+
 TEST(Install, TheWindowsHintsAreWarningsOnStandardError) {
   Mac mac(Host::intelMojave);
   ASSERT_EQ(mac.run({"install", "--display", "1", "--mode", "3001x2000", "--dry-run"}), kExitDone);
