@@ -137,7 +137,7 @@ LanguageOption takeLanguage(const std::vector<std::string>& arguments) {
     const std::string& a = arguments[at];
     if (a == "--lang") {
       if (at + 1 >= arguments.size()) {
-        o.error = say(kMissingValue) + a;
+        o.error = say(kMissingValue, {{"option", a}});
         return o;
       }
       value = arguments[at + 1];
@@ -153,7 +153,7 @@ LanguageOption takeLanguage(const std::vector<std::string>& arguments) {
   }
   o.language = texts::languageNamed(*value);
   if (!o.language) {
-    o.error = say(kUnknownLanguage) + *value;
+    o.error = say(kUnknownLanguage, {{"value", *value}});
     return o;
   }
   const std::size_t from = at - 1;
@@ -172,23 +172,26 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     return {inv, {}};
   }
   if (first == "--version") {
-    if (arguments.size() > 1) return failure(say(kExtraArgument) + arguments[1]);
+    if (arguments.size() > 1) return failure(say(kExtraArgument, {{"argument", arguments[1]}}));
     inv.version = true;
     return {inv, {}};
   }
   // `help [COMMAND]`: what --help says.
   if (first == "help") {
     inv.help = true;
-    if (arguments.size() > 2) return failure(say(kExtraArgument) + arguments[2]);
+    if (arguments.size() > 2) return failure(say(kExtraArgument, {{"argument", arguments[2]}}));
     if (arguments.size() == 2) {
       inv.command = commandNamed(arguments[1]);
-      if (inv.command == Command::none) return failure(say(kUnknownCommand) + arguments[1]);
+      if (inv.command == Command::none) {
+        return failure(say(kUnknownCommand, {{"argument", arguments[1]}}));
+      }
     }
     return {inv, {}};
   }
   inv.command = commandNamed(first);
   if (inv.command == Command::none) {
-    return failure((first.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kUnknownCommand)) + first);
+    return failure(
+        say(first.rfind("-", 0) == 0 ? kUnknownOption : kUnknownCommand, {{"argument", first}}));
   }
   // Help first: whatever else is wrong, the user asked how it is done.
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -213,9 +216,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     if (entry == nullptr) {
-      return failure((arg.rfind("-", 0) == 0 ? say(kUnknownOption) : say(kExtraArgument)) + arg);
+      return failure(
+          say(arg.rfind("-", 0) == 0 ? kUnknownOption : kExtraArgument, {{"argument", arg}}));
     }
-    if (!allowed(inv.command, entry->option)) return failure(say(kOptionNotForCommand) + name);
+    if (!allowed(inv.command, entry->option)) {
+      return failure(say(kOptionNotForCommand, {{"option", name}}));
+    }
     std::string value;
     if (entry->takesValue) {
       if (equals != std::string::npos) {
@@ -223,11 +229,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return failure(say(kMissingValue) + name);
+        return failure(say(kMissingValue, {{"option", name}}));
       }
-      if (value.empty()) return failure(say(kMissingValue) + name);
+      if (value.empty()) return failure(say(kMissingValue, {{"option", name}}));
     } else if (equals != std::string::npos) {
-      return failure(say(kUnexpectedValue) + name);
+      return failure(say(kUnexpectedValue, {{"option", name}}));
     }
     switch (entry->option) {
       case Option::json:
@@ -245,8 +251,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         if (inv.command == Command::use) {
           if (inv.looksLike || inv.modeId) return failure(say(kOneModeOnly));
           const service::ModeListResult size = service::modeList({{true, value}});
-          if (!size.list)
-            return failure("--looks-like " + value + say(kArgumentSeparator) + size.body);
+          if (!size.list) {
+            return failure(say(
+                kBadSize, {{"option", "--looks-like"}, {"value", value}, {"reason", size.body}}));
+          }
           inv.looksLike = size.list->looksLike.front();
         } else {
           inv.modes.push_back({true, value});
@@ -255,11 +263,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
       case Option::modeId:
         if (inv.looksLike || inv.modeId) return failure(say(kOneModeOnly));
         inv.modeId = decimal(value, UINT64_MAX);
-        if (!inv.modeId) return failure(say(kBadModeId) + value);
+        if (!inv.modeId) return failure(say(kBadModeId, {{"value", value}}));
         break;
       case Option::keepFor: {
         const std::optional<std::uint64_t> seconds = decimal(value, kMaxKeepFor);
-        if (!seconds || *seconds == 0) return failure(say(kBadKeepFor) + value);
+        if (!seconds || *seconds == 0) return failure(say(kBadKeepFor, {{"value", value}}));
         inv.keepFor = static_cast<int>(*seconds);
         break;
       }

@@ -210,19 +210,32 @@ inline constexpr texts::Message kBackupsHelp{
     "display, the installed\nfile and its SHA-256, and the file backed up before the install.\n\n  "
     "--json     output JSON\n"};
 
+// Errors on standard error: the program's name, then what went wrong.
+inline constexpr texts::Message kErrorLine{"{program}：{message}\n", "{program}: {message}\n"};
+// An outcome's error: its headline, then why.
+inline constexpr texts::Message kHeadlineAndBody{"{headline}：{body}", "{headline}: {body}"};
 // Usage errors: what was wrong, then where to look.
-inline constexpr texts::Message kUsageTail{"\n使用 crispenctl --help 查看用法\n",
-                                           "\nSee crispenctl --help for usage\n"};
+inline constexpr texts::Message kUsageError{
+    "{program}：{error}\n使用 crispenctl --help 查看用法\n",
+    "{program}: {error}\nSee crispenctl --help for usage\n"};
 inline constexpr texts::Message kNoCommand{"请给出命令", "No command given"};
-inline constexpr texts::Message kUnknownCommand{"未知的命令：", "Unknown command: "};
-inline constexpr texts::Message kUnknownOption{"未知的选项：", "Unknown option: "};
-inline constexpr texts::Message kOptionNotForCommand{"这个命令没有此选项：",
-                                                     "This command has no such option: "};
-inline constexpr texts::Message kMissingValue{"选项缺少值：", "Option needs a value: "};
-inline constexpr texts::Message kUnexpectedValue{"选项不带值：", "Option takes no value: "};
-inline constexpr texts::Message kExtraArgument{"多余的参数：", "Unexpected argument: "};
-inline constexpr texts::Message kUnknownLanguage{"--lang 只能是 zh 或 en：",
-                                                 "--lang takes zh or en: "};
+inline constexpr texts::Message kUnknownCommand{"未知的命令：{argument}",
+                                                "Unknown command: {argument}"};
+inline constexpr texts::Message kUnknownOption{"未知的选项：{argument}",
+                                               "Unknown option: {argument}"};
+inline constexpr texts::Message kOptionNotForCommand{"这个命令没有此选项：{option}",
+                                                     "This command has no such option: {option}"};
+inline constexpr texts::Message kMissingValue{"选项缺少值：{option}",
+                                              "Option needs a value: {option}"};
+inline constexpr texts::Message kUnexpectedValue{"选项不带值：{option}",
+                                                 "Option takes no value: {option}"};
+inline constexpr texts::Message kExtraArgument{"多余的参数：{argument}",
+                                               "Unexpected argument: {argument}"};
+inline constexpr texts::Message kUnknownLanguage{"--lang 只能是 zh 或 en：{value}",
+                                                 "--lang takes zh or en: {value}"};
+// A --mode or --looks-like size that is no size, and why.
+inline constexpr texts::Message kBadSize{"{option} {value}：{reason}",
+                                         "{option} {value}: {reason}"};
 inline constexpr texts::Message kRepeatedDisplay{"--display 只能给出一次",
                                                  "--display may be given only once"};
 inline constexpr texts::Message kNoDisplayOption{"请用 --display 选择显示器",
@@ -234,17 +247,14 @@ inline constexpr texts::Message kNoUseModeOption{"请用 --looks-like 或 --mode
                                                  "Choose a mode with --looks-like or --mode-id"};
 inline constexpr texts::Message kOneModeOnly{"--looks-like 和 --mode-id 只能给出一个，且只能一次",
                                              "Give one of --looks-like and --mode-id, once"};
-inline constexpr texts::Message kBadModeId{"--mode-id 应为十进制数字：",
-                                           "--mode-id takes decimal digits: "};
-inline constexpr texts::Message kBadKeepFor{"--keep-for 应为 1 到 3600 之间的秒数：",
-                                            "--keep-for takes seconds from 1 to 3600: "};
+inline constexpr texts::Message kBadModeId{"--mode-id 应为十进制数字：{value}",
+                                           "--mode-id takes decimal digits: {value}"};
+inline constexpr texts::Message kBadKeepFor{"--keep-for 应为 1 到 3600 之间的秒数：{value}",
+                                            "--keep-for takes seconds from 1 to 3600: {value}"};
 inline constexpr texts::Message kNoKeepAction{"请给出 on、off、status 或 --agent",
                                               "Give on, off, status or --agent"};
 inline constexpr texts::Message kKeepOneAction{"on、off、status 和 --agent 只能给出一个",
                                                "Give only one of on, off, status and --agent"};
-
-// Between an argument and what is wrong with it.
-inline constexpr texts::Message kArgumentSeparator{"：", ": "};
 
 // Choosing the display.
 inline constexpr texts::Message kNoDisplayMatch{
@@ -256,12 +266,13 @@ inline constexpr texts::Message kAmbiguous{
 inline constexpr texts::Message kNoDisplays{"（没有显示器）\n", "(no displays)\n"};
 inline constexpr const char* kListIndent = "  ";
 
-// A looks-like size the chip cannot draw, without --force.
-inline constexpr texts::Message kPastLimitForceTail{"\n如仍要安装，请加上 --force",
-                                                    "\nTo install it anyway, add --force"};
+// A looks-like size the chip cannot draw, without --force: the window's
+// refusal, then how to go on.
+inline constexpr texts::Message kPastLimitForce{"{refusal}\n如仍要安装，请加上 --force",
+                                                "{refusal}\nTo install it anyway, add --force"};
 
-// Warnings on standard error (the window's hints and notes follow).
-inline constexpr texts::Message kWarningHead{"警告：", "Warning: "};
+// Warnings on standard error: the window's hints and notes.
+inline constexpr texts::Message kWarning{"警告：{text}", "Warning: {text}"};
 inline constexpr texts::Message kSettleFailed{
     "警告：未能整理安装记录 {path}，下次运行时再试\n",
     "Warning: could not settle the install record {path}; will try again next time\n"};
@@ -284,12 +295,12 @@ inline constexpr texts::Message kNotATerminal{
     "is right, try again with --yes. Nothing was changed"};
 
 // Dry run: what would be installed and run.
-inline constexpr texts::Message kDryRunFileHead{"将安装的配置文件：", "Override file to install: "};
-inline constexpr texts::Message kDryRunScriptHead{"将以管理员权限运行的脚本：",
-                                                  "Script to run with administrator rights: "};
-inline constexpr texts::Message kDryRunPlaceholder{
-    "（其中 {folder} 代表安装时新建的私有文件夹）",
-    "(where {folder} stands for the private folder made for the install)"};
+inline constexpr texts::Message kDryRunFile{"将安装的配置文件：{path}",
+                                            "Override file to install: {path}"};
+inline constexpr texts::Message kDryRunScript{
+    "将以管理员权限运行的脚本：（其中 {folder} 代表安装时新建的私有文件夹）",
+    "Script to run with administrator rights (where {folder} stands for the private folder made "
+    "for the install):"};
 inline constexpr texts::Message kDryRunNothingChanged{"（演习：未做任何改动）",
                                                       "(dry run: nothing was changed)"};
 inline constexpr const char* kLogLineEnd = "\n";
@@ -297,9 +308,13 @@ inline constexpr const char* kLogLineEnd = "\n";
 inline constexpr const char* kLogMark = "✌️";
 
 // Result lines on standard output.
-inline constexpr texts::Message kInstalledAt{"已安装：", "Installed: "};
-inline constexpr texts::Message kScriptStatusHead{"osascript 退出状态 ", "osascript exit status "};
-inline constexpr texts::Message kScriptStatusSeparator{"：", ": "};
+inline constexpr texts::Message kInstalledAt{"已安装：{path}", "Installed: {path}"};
+
+// Diagnostics with --verbose: a tool's exit status and what it said.
+inline constexpr texts::Message kScriptStatus{"osascript 退出状态 {status}：{errors}",
+                                              "osascript exit status {status}: {errors}"};
+inline constexpr texts::Message kLaunchctlStatus{"launchctl {status}：{errors}",
+                                                 "launchctl exit status {status}: {errors}"};
 
 // displays: labels.
 inline constexpr const char* kKindIntel = "Intel";
@@ -309,47 +324,53 @@ inline constexpr texts::Message kBuiltInNo{"外接", "external"};
 inline constexpr texts::Message kUnknownSize{"原生分辨率未知", "native resolution unknown"};
 inline constexpr const char* kFieldSeparator = "  ";
 inline constexpr const char* kDisplayIndent = "    ";
-inline constexpr texts::Message kOverrideLabel{"配置文件：", "Override: "};
-inline constexpr texts::Message kStateOpen{"（", " ("};
-inline constexpr texts::Message kStateClose{"）", ")"};
+// The display's override file and its state.
+inline constexpr texts::Message kOverrideLine{"配置文件：{path}（{state}）",
+                                              "Override: {path} ({state})"};
 inline constexpr texts::Message kStateNone{"未安装", "not installed"};
 inline constexpr texts::Message kStateMatches{"与安装记录一致", "matches the install record"};
 inline constexpr texts::Message kStateChanged{"安装后已被修改", "changed since the install"};
 inline constexpr texts::Message kStateNotRecorded{"没有安装记录", "not recorded"};
 inline constexpr texts::Message kStateUnreadable{"无法读取", "unreadable"};
 // The window's line after the restart, under each display.
-inline constexpr texts::Message kAfterRestartLabel{"重启后：", "After the restart: "};
-inline constexpr texts::Message kNothingToSay{"没有安装记录，也未在用 HiDPI",
-                                              "nothing recorded and no HiDPI mode in use"};
+inline constexpr texts::Message kAfterRestart{"重启后：{note}", "After the restart: {note}"};
+inline constexpr texts::Message kAfterRestartNothing{
+    "重启后：没有安装记录，也未在用 HiDPI",
+    "After the restart: nothing recorded and no HiDPI mode in use"};
 
-// status: labels.
-inline constexpr texts::Message kHostNameLabel{"主机名：", "Computer name: "};
-inline constexpr texts::Message kVersionLabel{"系统版本：", "macOS version: "};
-inline constexpr texts::Message kBuildOpen{"（", " ("};
-inline constexpr texts::Message kBuildClose{"）", ")"};
-inline constexpr texts::Message kArchitectureLabel{"架构：", "Architecture: "};
+// status: one line for each fact.
+inline constexpr texts::Message kHostNameLine{"主机名：{name}", "Computer name: {name}"};
+inline constexpr texts::Message kVersionLine{"系统版本：{version}（{build}）",
+                                             "macOS version: {version} ({build})"};
+inline constexpr texts::Message kArchitectureLine{"架构：{architecture}（{kind}）",
+                                                  "Architecture: {architecture} ({kind})"};
 inline constexpr texts::Message kUnknownArchitecture{"未知", "unknown"};
-inline constexpr texts::Message kSipLabel{"SIP：", "SIP: "};
-inline constexpr texts::Message kDrLabel{"DisplayResolution：", "DisplayResolution: "};
-inline constexpr texts::Message kFolderLabel{"配置文件目录：", "Overrides folder: "};
-inline constexpr texts::Message kSipNeededLabel{"需要关闭 SIP：", "SIP must be off: "};
-inline constexpr texts::Message kDrNeededLabel{"需要开启 DisplayResolution：",
-                                               "DisplayResolution must be on: "};
-inline constexpr texts::Message kRemountLabel{"需要重新挂载系统卷：",
-                                              "System volume must be remounted: "};
+inline constexpr texts::Message kSipLine{"SIP：{state}", "SIP: {state}"};
+inline constexpr texts::Message kDrLine{"DisplayResolution：{state}", "DisplayResolution: {state}"};
+inline constexpr texts::Message kFolderLine{"配置文件目录：{path}", "Overrides folder: {path}"};
+inline constexpr texts::Message kSipNeededLine{"需要关闭 SIP：{answer}",
+                                               "SIP must be off: {answer}"};
+inline constexpr texts::Message kDrNeededLine{"需要开启 DisplayResolution：{answer}",
+                                              "DisplayResolution must be on: {answer}"};
+inline constexpr texts::Message kRemountLine{"需要重新挂载系统卷：{answer}",
+                                             "System volume must be remounted: {answer}"};
 inline constexpr texts::Message kYes{"是", "yes"};
 inline constexpr texts::Message kNo{"否", "no"};
 
 // backups: labels.
 inline constexpr texts::Message kNoRecords{"没有安装记录\n", "No installs recorded\n"};
-inline constexpr texts::Message kRecordInstalledLabel{"安装的文件：", "Installed file: "};
-inline constexpr texts::Message kRecordShaLabel{"SHA-256：", "SHA-256: "};
-inline constexpr texts::Message kRecordBackupLabel{"安装前的文件：", "File before the install: "};
-inline constexpr texts::Message kRecordNoBackup{"（安装前没有文件）",
-                                                "(no file before the install)"};
-inline constexpr texts::Message kRecordCopyLabel{"安装文件的副本：",
-                                                 "Copy of the installed file: "};
-inline constexpr texts::Message kRecordPending{"（等待确认）", "(waiting to be confirmed)"};
+// A record's first line (its time, display and IDs) while the install
+// is not yet confirmed.
+inline constexpr texts::Message kRecordPending{"{record}（等待确认）",
+                                               "{record} (waiting to be confirmed)"};
+inline constexpr texts::Message kRecordInstalled{"安装的文件：{path}", "Installed file: {path}"};
+inline constexpr texts::Message kRecordSha{"SHA-256：{digest}", "SHA-256: {digest}"};
+inline constexpr texts::Message kRecordBackup{"安装前的文件：{path}",
+                                              "File before the install: {path}"};
+inline constexpr texts::Message kRecordNoBackup{"安装前的文件：（安装前没有文件）",
+                                                "File before the install: (none)"};
+inline constexpr texts::Message kRecordCopy{"安装文件的副本：{path}",
+                                            "Copy of the installed file: {path}"};
 inline constexpr texts::Message kManifestDamaged{
     "安装记录文件 {path} 已损坏，无法读取。该文件会保持原样，请手动检查",
     "The install record {path} is damaged and cannot be read. It is left as it is; please check "
@@ -359,7 +380,8 @@ inline constexpr texts::Message kManifestDamaged{
 inline constexpr texts::Message kNotListedByWindowServer{
     "（窗口服务器没有列出这台显示器）", "(the window server does not list this display)"};
 inline constexpr texts::Message kNoModesListed{"（没有列出任何模式）", "(no modes listed)"};
-inline constexpr texts::Message kPixelsTail{" 像素", " pixels"};
+// A mode's pixels, with the size sign of the window's mode labels.
+inline constexpr texts::Message kPixels{"{width}×{height} 像素", "{width}×{height} pixels"};
 inline constexpr texts::Message kNativeMark{"原生", "native"};
 
 // use: the question on the terminal, after the switch and the countdown

@@ -196,7 +196,7 @@ void warn(Presenter& p, const override::InstallRequest& r,
   while (from < hints.size()) {
     std::size_t to = hints.find('\n', from);
     if (to == std::string::npos) to = hints.size();
-    p.notes() << say(kWarningHead) << hints.substr(from, to - from) << "\n";
+    p.notes() << say(kWarning, {{"text", std::string_view(hints).substr(from, to - from)}}) << "\n";
     from = to + 1;
   }
   std::vector<displays::Display> sharing;
@@ -204,15 +204,19 @@ void warn(Presenter& p, const override::InstallRequest& r,
     if (other.vendorId == d.vendorId && other.productId == d.productId) sharing.push_back(other);
   }
   const std::string note = displays::sharedOverrideNote(sharing);
-  if (!note.empty()) p.notes() << say(kWarningHead) << note;
+  if (!note.empty()) p.notes() << say(kWarning, {{"text", note}});
 }
 
-// The administrator prompt's script: its status and what it said, after
-// the error line, with --verbose.
+// The administrator prompt's script: its status and what it said.
+void scriptStatus(Presenter& p, const service::Outcome& o) {
+  p.diagnose(say(kScriptStatus, {{"status", std::to_string(o.engine.status)},
+                                 {"errors", exec::trimmed(o.engine.errors)}}));
+}
+
+// After the error line of a failed copy, with --verbose.
 void scriptDiagnostics(Presenter& p, const service::Outcome& o) {
   if (o.ending == service::Ending::done || o.step != override::Step::copy) return;
-  p.diagnose(say(kScriptStatusHead) + std::to_string(o.engine.status) +
-             say(kScriptStatusSeparator) + exec::trimmed(o.engine.errors));
+  scriptStatus(p, o);
 }
 
 // An administrator prompt that could not be shown at all (AppleScript's
@@ -241,7 +245,7 @@ std::string installDetails(const service::Outcome& o, const std::string& path, b
 int installOutcome(Presenter& p, const char* command, service::Outcome o) {
   o = promptShownOrSaid(std::move(o));
   if (o.ending == service::Ending::done) {
-    p.text() << say(kInstalledAt) << o.engine.installedPath << "\n";
+    p.text() << say(kInstalledAt, {{"path", o.engine.installedPath}}) << "\n";
   }
   const int status = finish(p, command, o, installDetails(o, o.engine.installedPath, false));
   scriptDiagnostics(p, o);
@@ -266,8 +270,9 @@ int installCommand(const Invocation& inv, Seams& s, Presenter& p, service::Servi
   const service::ModeListResult modes = service::modeList(inv.modes);
   if (!modes.list) {
     return usage(p, s.err, "install",
-                 std::string(modes.failed->looksLike ? "--looks-like " : "--mode ") +
-                     modes.failed->text + say(kArgumentSeparator) + modes.body);
+                 say(kBadSize, {{"option", modes.failed->looksLike ? "--looks-like" : "--mode"},
+                                {"value", modes.failed->text},
+                                {"reason", modes.body}}));
   }
   // A dry run changes nothing, not even the record.
   if (!inv.dryRun) settle(service, p);
@@ -283,7 +288,7 @@ int installCommand(const Invocation& inv, Seams& s, Presenter& p, service::Servi
   }
   if (!inv.force) {
     if (std::optional<service::Outcome> no = service.modeRefusal(request)) {
-      no->body += say(kPastLimitForceTail);
+      no->body = say(kPastLimitForce, {{"refusal", no->body}});
       return finish(p, "install", *no);
     }
   }
@@ -361,10 +366,7 @@ int enableDisplayResolutionCommand(const Invocation& inv, Seams& s, Presenter& p
   const service::Outcome o = promptShownOrSaid(service.enableDisplayResolution());
   if (o.ending == service::Ending::done) p.text() << say(kDisplayResolutionEnabled) << "\n";
   const int status = finish(p, command, o);
-  if (o.ending != service::Ending::done) {
-    p.diagnose(say(kScriptStatusHead) + std::to_string(o.engine.status) +
-               say(kScriptStatusSeparator) + exec::trimmed(o.engine.errors));
-  }
+  if (o.ending != service::Ending::done) scriptStatus(p, o);
   return status;
 }
 

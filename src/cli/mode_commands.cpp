@@ -292,8 +292,10 @@ int keepCommand(const Invocation& inv, Seams& s, Presenter& p) {
     j["on"] = nullptr;
     const int status = finish(p, "keep", failed, j.dump());
     if (o.run.spawnError != 0 || o.run.status != 0) {
-      p.diagnose("launchctl " + std::to_string(o.run.status) + say(kScriptStatusSeparator) +
-                 exec::trimmed(o.run.errors.empty() ? o.run.output : o.run.errors));
+      p.diagnose(
+          say(kLaunchctlStatus,
+              {{"status", std::to_string(o.run.status)},
+               {"errors", exec::trimmed(o.run.errors.empty() ? o.run.output : o.run.errors)}}));
     }
     return status;
   }

@@ -8,7 +8,6 @@
 
 #include "cli/cli_texts.h"
 #include "displays/mode_choice.h"
-#include "displays/mode_switch_texts.h"
 #include "displays/picker.h"
 #include "exec/text.h"
 #include "service/guidance.h"
@@ -128,7 +127,7 @@ json afterRestartJson(const override::InstallStatus& st) {
 
 std::string afterRestartLine(const override::InstallStatus& st) {
   if (st.line.empty()) return {};
-  return kDisplayIndent + std::string(say(kAfterRestartLabel)) + st.line + "\n";
+  return kDisplayIndent + say(kAfterRestart, {{"note", st.line}}) + "\n";
 }
 
 }  // namespace
@@ -150,8 +149,9 @@ std::string displaysText(const std::vector<DisplayEntry>& entries) {
     }
     out += "\n";
     out += kDisplayIndent;
-    out += say(kOverrideLabel) + e.installed.path + say(kStateOpen) + stateText(e.installed.state) +
-           say(kStateClose) + "\n";
+    out +=
+        say(kOverrideLine, {{"path", e.installed.path}, {"state", stateText(e.installed.state)}});
+    out += "\n";
     out += afterRestartLine(e.afterRestart);
   }
   return out;
@@ -182,38 +182,28 @@ std::string displaysJson(const std::vector<DisplayEntry>& entries, displays::Mod
 std::string statusText(const SystemFacts& f, const override::InstallPlan& plan,
                        const std::vector<DisplayEntry>& entries) {
   std::string out;
-  out += say(kHostNameLabel) + f.hostName + "\n";
-  out += say(kVersionLabel) + f.version + say(kBuildOpen) + f.build + say(kBuildClose) + "\n";
-  out += say(kArchitectureLabel);
-  out += f.architecture.empty() ? say(kUnknownArchitecture) : f.architecture;
-  out += say(kStateOpen);
-  out += f.appleSilicon ? say(kKindAppleSilicon) : kKindIntel;
-  out += say(kStateClose);
-  out += "\n";
+  const auto line = [&out](const texts::Message& m, std::initializer_list<texts::Fill> fills) {
+    out += say(m, fills);
+    out += "\n";
+  };
+  line(kHostNameLine, {{"name", f.hostName}});
+  line(kVersionLine, {{"version", f.version}, {"build", f.build}});
+  line(kArchitectureLine,
+       {{"architecture", f.architecture.empty() ? say(kUnknownArchitecture) : f.architecture},
+        {"kind", f.appleSilicon ? say(kKindAppleSilicon) : kKindIntel}});
   // As the window's lights: SIP on, or the preference off, is a fault only
   // where the install needs otherwise.
-  out += say(kSipLabel);
-  out += say(service::sipLight(f.sipDisabled, plan).text);
-  out += "\n";
-  out += say(kDrLabel);
-  out += say(service::displayResolutionLight(f.displayResolutionEnabled, plan).text);
-  out += "\n";
-  out += say(kFolderLabel) + plan.overridesFolder + "\n";
-  out += say(kSipNeededLabel);
-  out += yesNo(plan.sipMustBeDisabled);
-  out += "\n";
-  out += say(kDrNeededLabel);
-  out += yesNo(plan.displayResolutionRequired);
-  out += "\n";
-  out += say(kRemountLabel);
-  out += yesNo(plan.remountSystemVolume);
-  out += "\n";
+  line(kSipLine, {{"state", say(service::sipLight(f.sipDisabled, plan).text)}});
+  line(kDrLine,
+       {{"state", say(service::displayResolutionLight(f.displayResolutionEnabled, plan).text)}});
+  line(kFolderLine, {{"path", plan.overridesFolder}});
+  line(kSipNeededLine, {{"answer", yesNo(plan.sipMustBeDisabled)}});
+  line(kDrNeededLine, {{"answer", yesNo(plan.displayResolutionRequired)}});
+  line(kRemountLine, {{"answer", yesNo(plan.remountSystemVolume)}});
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out += listLine(i, entries[i].display);
-    const std::string line = afterRestartLine(entries[i].afterRestart);
-    out += line.empty()
-               ? kDisplayIndent + std::string(say(kAfterRestartLabel)) + say(kNothingToSay) + "\n"
-               : line;
+    const std::string after = afterRestartLine(entries[i].afterRestart);
+    out += after.empty() ? kDisplayIndent + std::string(say(kAfterRestartNothing)) + "\n" : after;
   }
   return out;
 }
@@ -249,17 +239,15 @@ std::string backupsText(const std::vector<override::InstallRecord>& records) {
   if (records.empty()) return say(kNoRecords);
   std::string out;
   for (const override::InstallRecord& r : records) {
-    out += r.when + kFieldSeparator + shownName(r.displayName) + kFieldSeparator +
-           ids(r.vendorId, r.productId);
-    if (r.pending) out += say(kRecordPending);
+    const std::string head = r.when + kFieldSeparator + shownName(r.displayName) + kFieldSeparator +
+                             ids(r.vendorId, r.productId);
+    out += r.pending ? say(kRecordPending, {{"record", head}}) : head;
     out += "\n";
-    out += kDisplayIndent + std::string(say(kRecordInstalledLabel)) + r.installedPath + "\n";
-    out += kDisplayIndent + std::string(say(kRecordShaLabel)) + r.installedSha256 + "\n";
-    out += kDisplayIndent + std::string(say(kRecordBackupLabel)) +
-           r.backupPath.value_or(say(kRecordNoBackup)) + "\n";
-    if (r.installedCopy) {
-      out += kDisplayIndent + std::string(say(kRecordCopyLabel)) + *r.installedCopy + "\n";
-    }
+    const auto field = [&out](const std::string& line) { out += kDisplayIndent + line + "\n"; };
+    field(say(kRecordInstalled, {{"path", r.installedPath}}));
+    field(say(kRecordSha, {{"digest", r.installedSha256}}));
+    field(r.backupPath ? say(kRecordBackup, {{"path", *r.backupPath}}) : say(kRecordNoBackup));
+    if (r.installedCopy) field(say(kRecordCopy, {{"path", *r.installedCopy}}));
   }
   return out;
 }
@@ -284,11 +272,11 @@ std::string backupsJson(const std::string& manifestPath,
 
 std::string dryRunText(const std::string& installedPath, const std::string& fileText,
                        const std::string& source, const std::string& placeholderFolder) {
-  std::string out = say(kDryRunFileHead) + installedPath + "\n" + fileText;
+  std::string out = say(kDryRunFile, {{"path", installedPath}}) + "\n" + fileText;
   if (!fileText.empty() && fileText.back() != '\n') out += "\n";
   out += "\n";
-  out += say(kDryRunScriptHead) + say(kDryRunPlaceholder, {{"folder", placeholderFolder}}) + "\n" +
-         source + "\n\n" + say(kDryRunNothingChanged) + "\n";
+  out += say(kDryRunScript, {{"folder", placeholderFolder}}) + "\n" + source + "\n\n" +
+         say(kDryRunNothingChanged) + "\n";
   return out;
 }
 
@@ -348,8 +336,8 @@ std::string modesText(const std::vector<ModesEntry>& entries) {
     if (modes.empty()) out += kDisplayIndent + std::string(say(kNoModesListed)) + "\n";
     for (const displays::DisplayMode& m : modes) {
       out += kDisplayIndent + displays::modeLabel(m, m.id == e.online->currentModeId);
-      out += kFieldSeparator + std::to_string(m.pixelWidth) + displays::kModeSizeSeparator +
-             std::to_string(m.pixelHeight) + say(kPixelsTail);
+      out += kFieldSeparator + say(kPixels, {{"width", std::to_string(m.pixelWidth)},
+                                             {"height", std::to_string(m.pixelHeight)}});
       if (m.refreshHz > 0) out += kFieldSeparator + hertz(m.refreshHz) + " Hz";
       if (m.native) out += kFieldSeparator + std::string(say(kNativeMark));
       out += kFieldSeparator + std::string("ID ") + std::to_string(m.id) + "\n";

@@ -15,7 +15,7 @@ std::ostream& Presenter::text() { return json_ || quiet_ ? discard_ : out_; }
 std::ostream& Presenter::notes() { return quiet_ ? discard_ : err_; }
 
 void Presenter::error(const std::string& message) {
-  err_ << kProgramName << say(kArgumentSeparator) << message << "\n";
+  err_ << say(kErrorLine, {{"program", kProgramName}, {"message", message}});
 }
 
 void Presenter::error(const service::Outcome& outcome) {
@@ -24,7 +24,7 @@ void Presenter::error(const service::Outcome& outcome) {
   } else if (outcome.body.empty()) {
     error(outcome.headline);
   } else {
-    error(outcome.headline + say(kArgumentSeparator) + outcome.body);
+    error(say(kHeadlineAndBody, {{"headline", outcome.headline}, {"body", outcome.body}}));
   }
 }
 
@@ -64,7 +64,7 @@ int usage(Presenter& p, std::ostream& err, const char* command, const std::strin
 }
 
 int usageError(std::ostream& err, const std::string& error) {
-  err << kProgramName << say(kArgumentSeparator) << error << say(kUsageTail);
+  err << say(kUsageError, {{"program", kProgramName}, {"error", error}});
   return kExitUsage;
 }
 

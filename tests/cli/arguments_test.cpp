@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_texts.h"
+#include "texts/language.h"
 
 namespace crispen::cli {
 namespace {
@@ -59,23 +60,22 @@ TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
     std::string error;
   } cases[] = {
       {{}, kNoCommand},
-      {{"instal"}, std::string(kUnknownCommand) + "instal"},
-      {{"--json"}, std::string(kUnknownOption) + "--json"},
-      {{"--version", "displays"}, std::string(kExtraArgument) + "displays"},
-      {{"displays", "--yes"}, std::string(kOptionNotForCommand) + "--yes"},
-      {{"status", "--display", "1"}, std::string(kOptionNotForCommand) + "--display"},
-      {{"restore", "--display", "1", "--mode", "1x1"},
-       std::string(kOptionNotForCommand) + "--mode"},
-      {{"displays", "extra"}, std::string(kExtraArgument) + "extra"},
-      {{"displays", "--jsonx"}, std::string(kUnknownOption) + "--jsonx"},
-      {{"displays", "--json=1"}, std::string(kUnexpectedValue) + "--json"},
-      {{"install", "--mode", "1x1", "--display"}, std::string(kMissingValue) + "--display"},
-      {{"install", "--mode=", "--display", "1"}, std::string(kMissingValue) + "--mode"},
+      {{"instal"}, "未知的命令：instal"},
+      {{"--json"}, "未知的选项：--json"},
+      {{"--version", "displays"}, "多余的参数：displays"},
+      {{"displays", "--yes"}, "这个命令没有此选项：--yes"},
+      {{"status", "--display", "1"}, "这个命令没有此选项：--display"},
+      {{"restore", "--display", "1", "--mode", "1x1"}, "这个命令没有此选项：--mode"},
+      {{"displays", "extra"}, "多余的参数：extra"},
+      {{"displays", "--jsonx"}, "未知的选项：--jsonx"},
+      {{"displays", "--json=1"}, "选项不带值：--json"},
+      {{"install", "--mode", "1x1", "--display"}, "选项缺少值：--display"},
+      {{"install", "--mode=", "--display", "1"}, "选项缺少值：--mode"},
       {{"install", "--display", "1", "--display", "2", "--mode", "1x1"}, kRepeatedDisplay},
       {{"install", "--mode", "1x1"}, kNoDisplayOption},
       {{"restore"}, kNoDisplayOption},
       {{"reinstall", "--yes"}, kNoDisplayOption},
-      {{"reinstall", "--display", "1", "--force"}, std::string(kOptionNotForCommand) + "--force"},
+      {{"reinstall", "--display", "1", "--force"}, "这个命令没有此选项：--force"},
       {{"install", "--display", "1", "--dry-run"}, kNoModeOption},
   };
   for (const auto& c : cases) {
@@ -83,6 +83,31 @@ TEST(Arguments, MalformedCommandLinesAreUsageErrors) {
     EXPECT_FALSE(p.invocation.has_value()) << c.error;
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// In English the argument stands where English puts it, after the words.
+TEST(Arguments, UsageErrorsInEnglishNameTheArgumentAtTheEnd) {
+  texts::setLanguage(texts::Language::en);
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"instal"}, "Unknown command: instal"},
+      {{"displays", "--jsonx"}, "Unknown option: --jsonx"},
+      {{"displays", "extra"}, "Unexpected argument: extra"},
+      {{"displays", "--yes"}, "This command has no such option: --yes"},
+      {{"install", "--mode", "1x1", "--display"}, "Option needs a value: --display"},
+      {{"displays", "--json=1"}, "Option takes no value: --json"},
+      {{"use", "--display", "1", "--mode-id", "0x3"}, "--mode-id takes decimal digits: 0x3"},
+      {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "0"},
+       "--keep-for takes seconds from 1 to 3600: 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseArguments(c.args).error, c.error);
+  const ParsedArguments size = parseArguments({"use", "--display", "1", "--looks-like", "12x"});
+  EXPECT_EQ(size.error.rfind("--looks-like 12x: ", 0), 0u) << size.error;
+  EXPECT_EQ(takeLanguage({"--lang", "fr"}).error, "--lang takes zh or en: fr");
+  EXPECT_EQ(takeLanguage({"status", "--lang"}).error, "Option needs a value: --lang");
+  texts::setLanguage(texts::Language::zh);
 }
 
 }  // namespace

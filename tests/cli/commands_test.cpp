@@ -39,6 +39,9 @@ using nlohmann::json;
 
 using testkit::FixedClock;
 
+// What every usage error ends with.
+constexpr const char* kSeeHelp = "\n使用 crispenctl --help 查看用法\n";
+
 enum class Host { intelMojave, appleSiliconSequoia };
 
 // One simulated Mac and one terminal.
@@ -230,7 +233,7 @@ TEST(Install, DryRunPrintsTheFileAndTheScriptAndChangesNothing) {
     EXPECT_FALSE(fs::exists(mac.backups()));
     const std::string out = mac.stdoutText();
     const std::string path = intel ? mac.file("10ac:4073") : mac.file("1c54:2800");
-    EXPECT_EQ(out.rfind(std::string(kDryRunFileHead) + path + "\n<?xml", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("将安装的配置文件：" + path + "\n<?xml", 0), 0u) << out;
     EXPECT_TRUE(has(out, recordLine(3840, 2160))) << out;
     EXPECT_TRUE(
         has(out, "（其中 /tmp/crispen-XXXXXX 代表安装时新建的私有文件夹）\ndo shell script "))
@@ -309,6 +312,76 @@ TEST(Install, AmbiguousSelectorListsTheMatches) {
   EXPECT_TRUE(mac.scripts.sources.empty());
 }
 
+// In English each line a command writes reads as English writes it: the
+// result, the warnings, the errors with their headline, and with --verbose
+// the tools' statuses.
+TEST(Commands, InEnglishEachLineIsOneSentence) {
+  using Setup = std::function<void(Mac&)>;
+  const Setup none = [](Mac&) {};
+  const Setup failingScript = [](Mac& m) { m.scripts.handler = nullptr; };
+  const struct {
+    Args args;
+    Setup setup;
+    int exit;
+    std::vector<std::string> said;  // parts of standard output and error
+  } cases[] = {
+      {with(kInstallDell, {"--yes"}), none, kExitDone, {"\nInstalled: /"}},
+      {{"install", "--display", "1", "--mode", "3001x2000", "--dry-run"},
+       none,
+       kExitDone,
+       {"Warning: 3001×2000 does not match the aspect ratio",
+        "Warning: 3001×2000 has an odd width or height", "Override file to install: /"}},
+      {{"install", "--display", "1", "--mode", "12x"},
+       none,
+       kExitUsage,
+       {"crispenctl: --mode 12x: "}},
+      {with(kInstallDell, {"--yes", "--verbose"}),
+       failingScript,
+       kExitFailed,
+       {std::string("crispenctl: ") + override::kInstallFailedTitle.en() + ": " +
+            override::kInstallFailedBody.en() + "\n",
+        "osascript exit status 1: execution error"}},
+      {{"enable-display-resolution", "--yes", "--verbose"},
+       [](Mac& m) {
+         m.scripts.handler = nullptr;
+         m.scripts.answer = false;
+       },
+       kExitFailed,
+       {"osascript exit status 1: "}},
+      {{"keep", "on", "--verbose"},
+       [](Mac& m) {
+         const keep::AgentSetup setup{keep::KeepPaths{m.scratch.path() + "/home"},
+                                      static_cast<unsigned>(::getuid()),
+                                      "/usr/local/bin/crispenctl"};
+         const std::string launchctl = keep::kLaunchctl;
+         m.shell.programs[launchctl + " print " + setup.service()] = {113, ""};
+         m.shell.programs[launchctl + " bootstrap " + setup.domain() + " " + setup.plistPath()] = {
+             5, "", 0, "Bootstrap failed: 5: Input/output error\n"};
+       },
+       kExitFailed,
+       {"launchctl exit status 5: Bootstrap failed: 5: Input/output error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Mac mac(Host::intelMojave);
+    c.setup(mac);
+    EXPECT_EQ(mac.run(with({"--lang", "en"}, c.args)), c.exit);
+    const std::string said = mac.stdoutText() + mac.stderrText();
+    for (const std::string& part : c.said) EXPECT_TRUE(has(said, part)) << part << "\n" << said;
+    EXPECT_FALSE(testkit::containsCjk(said)) << said;
+    texts::setLanguage(texts::Language::zh);
+  }
+  // A looks-like size past the chip's limit: the window's refusal, then how
+  // to go on.
+  Mac mac(Host::appleSiliconSequoia);
+  mac.shell.commands[displays::kAppleSiliconDisplaysCommand] = {
+      0, testkit::fixture("ioreg-a/limit-flat.xml")};
+  EXPECT_EQ(mac.run({"--lang", "en", "install", "--display", "1", "--looks-like", "3840x2160"}),
+            kExitRefused);
+  EXPECT_TRUE(has(mac.stderrText(), ".\nTo install it anyway, add --force\n")) << mac.stderrText();
+  texts::setLanguage(texts::Language::zh);
+}
+
 TEST(Install, TheWindowsHintsAreWarningsOnStandardError) {
   Mac mac(Host::intelMojave);
   ASSERT_EQ(mac.run({"install", "--display", "1", "--mode", "3001x2000", "--dry-run"}), kExitDone);
@@ -324,7 +397,7 @@ TEST(Install, ALooksLikeSizePastTheChipsLimitNeedsForce) {
       0, testkit::fixture("ioreg-a/limit-flat.xml")};
   const Args args{"install", "--display", "1", "--looks-like", "3840x2160", "--dry-run"};
   EXPECT_EQ(mac.run(args), kExitRefused);
-  EXPECT_TRUE(has(mac.stderrText(), kPastLimitForceTail)) << mac.stderrText();
+  EXPECT_TRUE(has(mac.stderrText(), "\n如仍要安装，请加上 --force")) << mac.stderrText();
   EXPECT_EQ(mac.run(with(args, {"--force"})), kExitDone) << mac.stderrText();
 }
 
@@ -436,7 +509,7 @@ TEST(Commands, StatusHelpVersionAndADamagedRecord) {
   EXPECT_EQ(mac.run({"restore", "--help"}), kExitDone);
   EXPECT_EQ(mac.stdoutText(), kRestoreHelp);
   EXPECT_EQ(mac.run({"bogus"}), kExitUsage);
-  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kUsageTail);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kSeeHelp);
 
   fs::create_directories(mac.backups());
   testkit::writeFile(mac.backups() + "/manifest.json", "{not json");
@@ -505,9 +578,9 @@ TEST(Commands, InEnglishNothingWrittenIsChinese) {
   EXPECT_EQ(mac.stderrText(),
             "crispenctl: Unknown command: bogus\nSee crispenctl --help for usage\n");
   EXPECT_EQ(mac.run({"--lang=zh", "bogus"}), kExitUsage);
-  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kUsageTail);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：未知的命令：bogus") + kSeeHelp);
   EXPECT_EQ(mac.run({"--lang", "fr", "status"}), kExitUsage);
-  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：--lang 只能是 zh 或 en：fr") + kUsageTail);
+  EXPECT_EQ(mac.stderrText(), std::string("crispenctl：--lang 只能是 zh 或 en：fr") + kSeeHelp);
   EXPECT_EQ(mac.run({"--lang"}), kExitUsage);
   // After the command too.
   EXPECT_EQ(mac.run({"bogus-free", "--lang", "en"}), kExitUsage);
@@ -791,21 +864,21 @@ TEST(Use, UsageErrorsOfTheCommandLine) {
       {{"use", "--looks-like", "960x540"}, kNoDisplayOption},
       {{"use", "--display", "1"}, kNoUseModeOption},
       {{"use", "--display", "1", "--looks-like", "960x540", "--mode-id", "3"}, kOneModeOnly},
-      {{"use", "--display", "1", "--mode-id", "0x3"}, std::string(kBadModeId) + "0x3"},
+      {{"use", "--display", "1", "--mode-id", "0x3"}, "--mode-id 应为十进制数字：0x3"},
       {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "0"},
-       std::string(kBadKeepFor) + "0"},
+       "--keep-for 应为 1 到 3600 之间的秒数：0"},
       {{"use", "--display", "1", "--mode-id", "3", "--keep-for", "3601"},
-       std::string(kBadKeepFor) + "3601"},
+       "--keep-for 应为 1 到 3600 之间的秒数：3601"},
       {{"keep"}, kNoKeepAction},
-      {{"keep", "on", "off"}, std::string(kExtraArgument) + "off"},
+      {{"keep", "on", "off"}, "多余的参数：off"},
       {{"keep", "on", "--agent"}, kKeepOneAction},
-      {{"help", "nothing"}, std::string(kUnknownCommand) + "nothing"},
+      {{"help", "nothing"}, "未知的命令：nothing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     Mac mac(Host::intelMojave);
     EXPECT_EQ(mac.run(c.args), kExitUsage);
-    EXPECT_EQ(mac.stderrText(), "crispenctl：" + c.error + kUsageTail);
+    EXPECT_EQ(mac.stderrText(), "crispenctl：" + c.error + kSeeHelp);
   }
   Mac mac(Host::intelMojave);
   EXPECT_EQ(mac.run({"help", "use"}), kExitDone);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "override/install_plan.h"
+#include "texts/language.h"
 
 namespace crispen::cli {
 namespace {
@@ -246,6 +247,82 @@ TEST(Output, TheFactsAfterTheRestartInDisplaysAndStatus) {
       text.find("1  DELL U2312HM — 10ac:4073 — 1920×1080\n    重启后：安装过的配置文件不见了\n"),
       std::string::npos)
       << text;
+}
+
+// In English each line reads as English writes it: the value inside the
+// sentence, "(…)" after a space, ": " after a label.
+TEST(Output, InEnglishEachLineIsOneSentence) {
+  texts::setLanguage(texts::Language::en);
+  std::vector<DisplayEntry> entries = twoDisplays();
+  entries[0].afterRestart.line = "the installed override file is gone";
+  SystemFacts f;
+  f.hostName = "Mac-mini";
+  f.version = "10.14.6";
+  f.build = "18G103";
+  f.architecture = "x86_64";
+  f.sipDisabled = true;
+  f.displayResolutionEnabled = true;
+  override::InstallRecord r;
+  r.when = "2024-03-07T09:05:02";
+  r.vendorId = 0x10ac;
+  r.productId = 0x4073;
+  r.displayName = "DELL U2312HM";
+  r.installedPath = "/S/P";
+  r.installedSha256 = "ab";
+  r.pending = true;
+  override::InstallRecord backedUp = r;
+  backedUp.pending = false;
+  backedUp.backupPath = "/B/P";
+  backedUp.installedCopy = "/B/installed/P";
+  displays::OnlineDisplay online;
+  online.currentModeId = 2;
+  online.modes = {{2, 960, 540, 1920, 1080, 60}};
+
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {displaysText(entries),
+       "1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
+       "    Intel  external\n"
+       "    Override: /S/DisplayVendorID-10ac/DisplayProductID-4073 (changed since the install)\n"
+       "    After the restart: the installed override file is gone\n"
+       "2  Color\xef\xbf\xbd LCD — 610:a050 (built-in)\n"
+       "    Apple silicon  built-in  native resolution unknown\n"
+       "    Override: /L/DisplayVendorID-610/DisplayProductID-a050 (not installed)\n"},
+      {statusText(f, override::planFor(f.version, false), {entries[1]}),
+       "Computer name: Mac-mini\n"
+       "macOS version: 10.14.6 (18G103)\n"
+       "Architecture: x86_64 (Intel)\n"
+       "SIP: Disabled\n"
+       "DisplayResolution: On\n"
+       "Overrides folder: /System/Library/Displays/Contents/Resources/Overrides\n"
+       "SIP must be off: yes\n"
+       "DisplayResolution must be on: yes\n"
+       "System volume must be remounted: no\n"
+       "1  Color\xef\xbf\xbd LCD — 610:a050 (built-in)\n"
+       "    After the restart: nothing recorded and no HiDPI mode in use\n"},
+      {backupsText({r, backedUp}),
+       "2024-03-07T09:05:02  DELL U2312HM  10ac:4073 (waiting to be confirmed)\n"
+       "    Installed file: /S/P\n"
+       "    SHA-256: ab\n"
+       "    File before the install: (none)\n"
+       "2024-03-07T09:05:02  DELL U2312HM  10ac:4073\n"
+       "    Installed file: /S/P\n"
+       "    SHA-256: ab\n"
+       "    File before the install: /B/P\n"
+       "    Copy of the installed file: /B/installed/P\n"},
+      {dryRunText("/S/P", "<plist/>\n", "do shell script", "/tmp/crispen-XXXXXX"),
+       "Override file to install: /S/P\n<plist/>\n\n"
+       "Script to run with administrator rights (where /tmp/crispen-XXXXXX stands for the "
+       "private folder made for the install):\n"
+       "do shell script\n\n(dry run: nothing was changed)\n"},
+      {modesText({{0, entries[0].display, online}}),
+       "1  DELL U2312HM — 10ac:4073 — 1920×1080\n"
+       "    Looks like 960×540 (HiDPI) (current)  1920×1080 pixels  60 Hz  ID 2\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+  texts::setLanguage(texts::Language::zh);
 }
 
 }  // namespace
