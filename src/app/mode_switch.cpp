@@ -43,7 +43,12 @@ void ViewController::setModeSwitch(displays::WindowServer* server, exec::SteadyC
 
 void ViewController::readModeSwitch() {
   if (!modeSwitch_ || !modeSwitch_->known()) return;
-  snapshot_.windowServer = modeSwitch_->refresh();
+  modeSwitch_->refresh();
+  adoptListing();
+}
+
+void ViewController::adoptListing() {
+  snapshot_.windowServer = modeSwitch_->listing();
   if (override::currentModesReadable(state_.osVersion)) {
     modes_ = service::modeReadingOf(*snapshot_.windowServer);
     snapshot_.modes = modes_;
@@ -143,9 +148,14 @@ void ViewController::trialEnded() {
   if (o && o->ending == service::Ending::done && keepModeBox.isChecked() && keepSwitch_) {
     problem = keepSwitch_->keep(trial_.display, trial_.mode);
   }
+  // The picker follows what the window server runs now: as the trial's end
+  // says, or as the window server lists it when that is unknown.
+  if (modeSwitch_->follow(trial_)) {
+    adoptListing();
+  } else {
+    readModeSwitch();
+  }
   trial_.trial.reset();
-  // The picker follows what the window server runs now.
-  readModeSwitch();
   showRestartNote();
   if (!o) return;
   if (o->ending == service::Ending::failed) {

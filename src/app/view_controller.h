@@ -301,6 +301,8 @@ class ViewController : public QObject, private override::EngineObserver {
   void trialEnded();
   // The listing again and the switch repainted from it.
   void readModeSwitch();
+  // The mode switch's last listing as the snapshot's and the picker's.
+  void adoptListing();
   // The line after the restart where the window server tells what is true.
   std::string restartLine(const override::InstallStatus& status) const;
 

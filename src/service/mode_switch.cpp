@@ -132,11 +132,36 @@ Outcome ModeSwitch::use(const ModeChoice& choice) {
   if (displays::ModeResult error = server_->set(choice.display.id, choice.mode.id)) {
     return failedWith(say(kModeSwitchFailedTitle), errorBody(*error));
   }
+  inUse(choice.display.id, choice.mode.id);
   Outcome o;
   o.ending = Ending::done;
   o.headline = ModeTrial::outcomeLine(ModeTrial::State::kept, choice.mode);
   o.exitStatus = kExitDone;
   return o;
+}
+
+bool ModeSwitch::follow(const RunningTrial& trial) {
+  if (!trial.trial) return false;
+  switch (trial.trial->state()) {
+    case ModeTrial::State::kept:
+      inUse(trial.display.id, trial.mode.id);
+      return true;
+    // A trial that went back may have gone back to a screen the user could
+    // not see: what runs now is asked, not assumed.
+    case ModeTrial::State::revertedByUser:
+    case ModeTrial::State::revertedByTimer:
+    case ModeTrial::State::notStarted:
+    case ModeTrial::State::running:
+    case ModeTrial::State::failed:
+      break;
+  }
+  return false;
+}
+
+void ModeSwitch::inUse(std::uint64_t display, std::uint64_t mode) {
+  for (displays::OnlineDisplay& d : listing_.displays) {
+    if (d.id == display) d.currentModeId = mode;
+  }
 }
 
 RunningTrial ModeSwitch::startTrial(const ModeChoice& choice, Outcome& failure,

@@ -88,7 +88,8 @@ class ModeSwitch {
   ModeChoice choose(const displays::Display& display, const ModeRequest& request) const;
 
   // Switches for good. Done: the headline is the log line of the switch
-  // ("已切换到 看起来像 1920×1080（HiDPI）"), exit 0; failed: exit 1.
+  // ("已切换到 看起来像 1920×1080（HiDPI）"), exit 0, and the last listing
+  // has the mode in use; failed: exit 1.
   Outcome use(const ModeChoice& choice);
 
   // Starts a trial of the chosen mode, which lasts `length` unless kept or
@@ -97,12 +98,21 @@ class ModeSwitch {
   RunningTrial startTrial(const ModeChoice& choice, Outcome& failure,
                           std::chrono::milliseconds length = displays::kTrialLength);
 
+  // Brings the last listing up to date with a trial the window server
+  // answered "kept": its mode is in use, and no listing is needed after it.
+  // False for any other end (reverted, failed, still running): list again
+  // then.
+  bool follow(const RunningTrial& trial);
+
   // How a trial ended: kept (exit 0, "已切换到 …"), reverted by the user or
   // the timer (exit 3, "已恢复为原来的模式"), failed (exit 1). A trial still
   // running has no outcome yet (none).
   static std::optional<Outcome> trialOutcome(const RunningTrial& trial);
 
  private:
+  // The listing says `mode` is in use on `display`.
+  void inUse(std::uint64_t display, std::uint64_t mode);
+
   displays::WindowServer* server_;
   exec::SteadyClock* clock_;
   displays::WindowServer::Listing listing_;

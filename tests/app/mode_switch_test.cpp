@@ -176,6 +176,8 @@ TEST_F(ModeSwitch, KeepMakesTheTrialPermanentLogsItAndThePickerFollows) {
   EXPECT_EQ(log(), "已切换到 看起来像 1920×1080（HiDPI）\n");
   EXPECT_EQ(items(picker())[1], "看起来像 1920×1080（HiDPI）（当前）");
   EXPECT_EQ(picker()->currentIndex(), 1);
+  // The window server's "kept" is the answer: no listing after it.
+  EXPECT_EQ(server.calls.back(), "keep");
   EXPECT_TRUE(h.enabled("useModeBtn"));
   // The box was off: nothing kept past a wake, no agent.
   EXPECT_EQ(keep::KeptModesStore(disk, paths.keptModes()).load().state,
