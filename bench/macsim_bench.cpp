@@ -21,6 +21,11 @@
 // 10 on every shipped host (macsim/hosts), what start-up does after the
 //    probe (the current modes read, the note under the picker) above one
 //    system_profiler run: no start-up is slower by more than that run.
+// 11 the switch of a display's mode, on an Apple Silicon Mac: as
+//    `crispenctl use --yes` makes it (the mode chosen from the listing, then
+//    switched for good) and as the window makes it (使用此模式, then 保留,
+//    until the picker shows the mode in use), each against the window
+//    server's own `set` run bare, paired.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -234,6 +239,15 @@ void registerAll() {
   }
   addFlow("RestoreScript/" + main.name, 30, main.name, "restore", "restore-script");
   addCounter("RunnerExcess/" + main.name, 40, main.name, "restore", "runner-excess");
+
+  // The mode switch on the Apple Silicon Mac with one display: the
+  // window server's own set, and each front end's switch paired with it.
+  addFlow("SwitchSet/silicon-1-hidpi", 30, "silicon-1-hidpi", "switch", "switch-set");
+  addFlow("SwitchTryKeep/silicon-1-hidpi", 30, "silicon-1-hidpi", "switch", "switch-try-keep");
+  addCounter("SwitchUseExcess/silicon-1-hidpi", 40, "silicon-1-hidpi", "switch",
+             "switch-use-excess");
+  addCounter("SwitchWindowExcess/silicon-1-hidpi", 40, "silicon-1-hidpi", "switch",
+             "switch-window-excess");
 
   // crispenctl on the Apple Silicon Mac with one display: its one structured
   // read runs there (the framebuffers, as the processor says).
@@ -478,6 +492,40 @@ void summarizeRestart(const SummaryReporter& r) {
   }
 }
 
+void summarizeSwitch(const SummaryReporter& r) {
+  const std::string setName = "SwitchSet/silicon-1-hidpi";
+  const auto set = r.seconds(setName);
+  for (const auto& [name, what] :
+       {std::pair<std::string, std::string>{"SwitchUseExcess/silicon-1-hidpi",
+                                            "crispenctl use --yes: the chosen mode switched for "
+                                            "good (set + paired excess)"},
+        std::pair<std::string, std::string>{"SwitchWindowExcess/silicon-1-hidpi",
+                                            "the window: 使用此模式, then 保留, the picker "
+                                            "following (set + paired excess)"}}) {
+    const auto excess = excessOf(r, name);
+    std::optional<double> whole;
+    if (set && excess) whole = *set + excess->seconds;
+    crispen::bench::printItem(Item{"11 mode switch", what, whole,
+                                   "the window server's own set, run bare", set, 1.1,
+                                   Unit::kMilliseconds, whyNot(r, {name, setName})});
+    if (excess) {
+      crispen::bench::printNote("above the set, paired: " + ms(excess->seconds) + " ms (SE " +
+                                ms(excess->error) + ")");
+    }
+  }
+  // A trial cannot cost less than the window server's own trial: `try`
+  // until it has switched, then `keep` until it has kept.
+  const std::string tryName = "SwitchTryKeep/silicon-1-hidpi";
+  const auto tryKeep = r.seconds(tryName);
+  const auto window = excessOf(r, "SwitchWindowExcess/silicon-1-hidpi");
+  if (set && tryKeep && window) {
+    crispen::bench::printNote("the window server's own try and keep, run bare: " + ms(*tryKeep) +
+                              " ms; the window's switch is " +
+                              std::to_string((*set + window->seconds) / *tryKeep).substr(0, 5) +
+                              " x that");
+  }
+}
+
 void summarize(const SummaryReporter& r) {
   summarizeStartup(r);
   summarizeRestart(r);
@@ -485,6 +533,7 @@ void summarize(const SummaryReporter& r) {
   summarizeAdding(r);
   summarizeMemory(r);
   summarizeCli(r);
+  summarizeSwitch(r);
 }
 
 }  // namespace

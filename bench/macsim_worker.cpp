@@ -58,6 +58,19 @@
 //                       osascript runner (its standard error read on a
 //                       second pipe) minus those of the source alone, paired
 //                       the same way
+//     switch-set        seconds of the window server's own `set` to another
+//                       mode of the first display, run bare (on a host whose
+//                       override offers a HiDPI mode)
+//     switch-try-keep   seconds of its `try` to another mode, until
+//                       "switched", then "keep" until "kept" and its end
+//     switch-use-excess seconds of the switch `crispenctl use --yes` makes
+//                       (the mode chosen from the listing, switched for good
+//                       through the window server seam) minus those of one
+//                       `set`, paired
+//     switch-window-excess  seconds of the window's switch (使用此模式 with
+//                       another mode chosen, 保留 in its alert, the picker
+//                       following, the window repainted) minus those of one
+//                       `set`, paired
 //     restore-parts     over the timed restores so far, the median seconds
 //                       their osascript took and the median seconds the
 //                       restore button's refresh takes by itself, and the
@@ -78,6 +91,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,15 +111,21 @@
 #include "app/view_controller.h"
 #include "displays/discovery.h"
 #include "displays/mode_reading.h"
+#include "displays/mode_switch_texts.h"
+#include "displays/mode_trial.h"
+#include "displays/window_server.h"
+#include "exec/clock.h"
 #include "exec/script_runner.h"
 #include "exec/shell.h"
 #include "override/backup_store.h"
 #include "override/manifest.h"
 #include "process.h"
 #include "resolutions/rendering.h"
+#include "service/mode_switch.h"
 #include "service/snapshot.h"
 #include "status/probe.h"
 #include "summary.h"
+#include "texts/say.h"
 
 namespace {
 
@@ -496,6 +516,10 @@ struct FlowBench {
   TimedScripts scripts{shell};
   CountingAlerts alerts;
   crispen::app::SystemClock clock;
+  // The window server as the application has it (macsim's tool).
+  std::unique_ptr<crispen::displays::WindowServer> windowServer =
+      crispen::displays::systemWindowServer();
+  crispen::exec::SystemSteadyClock steadyClock;
   crispen::app::MainWindow window;
   crispen::app::ViewController controller{window, state, shell, scripts, alerts, clock, std::cout};
   OwnFolder own;
@@ -514,6 +538,10 @@ struct FlowBench {
   FlowBench() {
     // Before the probe: start-up settles the record it finds there.
     if (!own.path().empty()) controller.setBackupRoot(own.path() + "/Backups");
+    // As the application does: the current modes and the mode picker come
+    // from the window server.
+    controller.setModeSwitch(windowServer.get(), steadyClock, crispen::keep::KeepPaths{own.path()},
+                             std::string());
     controller.viewDidLoad();
     window.show();
     QApplication::processEvents();
@@ -734,6 +762,149 @@ struct FlowBench {
     return number(stepSeconds - floorSeconds);
   }
 
+  // ---- the mode switch ----------------------------------------------------
+
+  // The first listed display and a mode of it other than the current one:
+  // every switch timed goes somewhere, back and forth between two modes.
+  struct Target {
+    std::uint64_t display = 0;
+    std::uint64_t mode = 0;
+  };
+  std::optional<Target> otherMode(const crispen::displays::WindowServer::Listing& listing) {
+    if (listing.error || listing.displays.empty()) return std::nullopt;
+    const crispen::displays::OnlineDisplay& d = listing.displays.front();
+    for (const crispen::displays::DisplayMode& m : d.modes) {
+      if (m.id != d.currentModeId && (m.hidpi() || m.native)) return Target{d.id, m.id};
+    }
+    return std::nullopt;
+  }
+
+  // The window server's own `set`, run bare, to the other mode.
+  std::string switchSet() {
+    if (!windowServer) return "error: no window server";
+    const std::optional<Target> t = otherMode(windowServer->list());
+    if (!t) return "error: the window server lists no other mode";
+    const auto start = Clock::now();
+    const Ran ran = runPiped({crispen::displays::kWindowServerTool, "set",
+                              std::to_string(t->display), std::to_string(t->mode)});
+    const double seconds = secondsSince(start);
+    if (!ran.exitedWell) return "error: windowserver set failed";
+    return number(seconds);
+  }
+
+  // A trial the window server's own way, run bare: `try` to the other mode
+  // until it says "switched", then "keep" until it says "kept" and ends.
+  std::string switchTryKeep() {
+    if (!windowServer) return "error: no window server";
+    const std::optional<Target> t = otherMode(windowServer->list());
+    if (!t) return "error: the window server lists no other mode";
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return "error: no pipe";
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      return "error: no pipe";
+    }
+    const auto start = Clock::now();
+    const pid_t pid = crispen::bench::spawn({crispen::displays::kWindowServerTool, "try",
+                                             std::to_string(t->display), std::to_string(t->mode)},
+                                            {{in[0], 0}, {out[1], 1}, {devNull(), 2}});
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string said;
+    const auto readLine = [&] {
+      char c = 0;
+      while (::read(out[0], &c, 1) == 1) {
+        said += c;
+        if (c == '\n') return;
+      }
+    };
+    readLine();
+    const bool keepSent = pid >= 0 && crispen::bench::writeAll(in[1], "keep\n", 5);
+    ::close(in[1]);
+    readLine();
+    ::close(out[0]);
+    int status = 0;
+    const bool ended = pid >= 0 && crispen::bench::waitFor(pid, &status) == pid &&
+                       crispen::bench::exitedWell(status);
+    const double seconds = secondsSince(start);
+    if (!keepSent || !ended || said != "switched\nkept\n") {
+      return "error: windowserver try did not switch and keep";
+    }
+    return number(seconds);
+  }
+
+  // `crispenctl use --yes`'s switch as the service makes it (the mode
+  // chosen from the listing the command read, then switched for good),
+  // against the window server's own `set`, paired.
+  std::string switchUseExcess() {
+    const auto use = [&]() -> std::string {
+      crispen::service::ModeSwitch modes(windowServer.get(), steadyClock);
+      const crispen::displays::WindowServer::Listing& listing = modes.refresh();
+      const std::optional<Target> t = otherMode(listing);
+      if (!t) return "error: the window server lists no other mode";
+      const std::vector<crispen::displays::Display>& found = controller.displays();
+      if (found.empty()) return "error: the registry lists no display";
+      crispen::service::ModeRequest request;
+      request.modeId = t->mode;
+      const auto start = Clock::now();
+      const crispen::service::ModeChoice choice = modes.choose(found.front(), request);
+      const crispen::service::Outcome o = modes.use(choice);
+      const double seconds = secondsSince(start);
+      if (o.ending != crispen::service::Ending::done) return "error: the switch failed: " + o.body;
+      return number(seconds);
+    };
+    return pairedExcess(use, [&] { return switchSet(); });
+  }
+
+  // The window's switch: 使用此模式 pressed with another mode chosen, and
+  // 保留 pressed in the alert it shows, until the picker shows the mode in
+  // use; against the window server's own `set`, paired.
+  std::string switchWindowExcess() {
+    auto* picker = window.findChild<QComboBox*>("modePicker");
+    QAbstractButton* use = button("useModeBtn");
+    if (picker == nullptr || use == nullptr || picker->isHidden()) {
+      return "error: no mode picker is shown";
+    }
+    const auto press = [&]() -> std::string {
+      int other = -1;
+      for (int i = 0; i < picker->count() && other < 0; ++i) {
+        if (!picker->itemText(i).contains(
+                QString::fromUtf8(crispen::say(crispen::displays::kModeCurrentMark)))) {
+          other = i;
+        }
+      }
+      if (other < 0) return "error: the picker offers no other mode";
+      picker->setCurrentIndex(other);
+      const std::string chosen = picker->itemText(other).toStdString();
+      QApplication::processEvents();
+      const auto start = Clock::now();
+      use->click();
+      QMessageBox* box = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == crispen::app::kOpenAlertName && w->isVisible()) {
+          box = qobject_cast<QMessageBox*>(w);
+        }
+      }
+      if (box == nullptr) return "error: the trial showed no alert";
+      QAbstractButton* keep = nullptr;
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text().toStdString() == crispen::say(crispen::displays::kTrialKeep)) keep = b;
+      }
+      if (keep == nullptr) return "error: the alert has no keep button";
+      keep->click();
+      QApplication::processEvents();
+      const double seconds = secondsSince(start);
+      const std::string now = picker->currentText().toStdString();
+      if (now.rfind(chosen, 0) != 0 || now == chosen) {
+        return "error: the picker does not show the kept mode in use: " + now;
+      }
+      return number(seconds);
+    };
+    return pairedExcess(press, [&] { return switchSet(); });
+  }
+
   bool silicon() const {
     return !controller.displays().empty() &&
            controller.displays().front().kind == crispen::displays::MacKind::appleSilicon;
@@ -767,6 +938,10 @@ struct FlowBench {
           },
           [&] { return commandSeconds(allCommands(silicon())); });
     }
+    if (kind == "switch-use-excess") return switchUseExcess();
+    if (kind == "switch-window-excess") return switchWindowExcess();
+    if (kind == "switch-set") return switchSet();
+    if (kind == "switch-try-keep") return switchTryKeep();
     // What start-up does after the probe against one system_profiler run.
     if (kind == "restart-excess") {
       return excess(
