@@ -84,11 +84,11 @@ PickerModes pickerModes(const OnlineDisplay& display) {
 }
 
 std::string modeLabel(const DisplayMode& mode, bool current) {
-  std::string text = say(kModeLooksLike) + std::to_string(mode.width) + kModeSizeSeparator +
-                     std::to_string(mode.height);
-  if (mode.hidpi()) text += say(kModeHidpiMark);
-  if (current) text += say(kModeCurrentMark);
-  return text;
+  const texts::Message& label = mode.hidpi()
+                                    ? (current ? kModeLooksLikeHidpiCurrent : kModeLooksLikeHidpi)
+                                    : (current ? kModeLooksLikeCurrent : kModeLooksLike);
+  return say(label,
+             {{"width", std::to_string(mode.width)}, {"height", std::to_string(mode.height)}});
 }
 
 const OnlineDisplay* onlineDisplayFor(const Display& display,

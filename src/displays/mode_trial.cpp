@@ -83,13 +83,13 @@ std::chrono::milliseconds ModeTrial::untilNextChange() {
 }
 
 std::string ModeTrial::countdownText() {
-  return std::to_string(secondsLeft()) + say(kTrialCountdownTail);
+  return say(kTrialCountdown, {{"seconds", std::to_string(secondsLeft())}});
 }
 
 std::string ModeTrial::outcomeLine(State state, const DisplayMode& mode) {
   switch (state) {
     case State::kept:
-      return say(kSwitchedTo) + modeLabel(mode, false);
+      return say(kSwitchedTo, {{"mode", modeLabel(mode, false)}});
     case State::revertedByUser:
     case State::revertedByTimer:
       return say(kRevertedToPrevious);
