@@ -195,8 +195,14 @@ std::vector<std::string> bashCommandLines() {
           status::kBuildCommand,
           status::kSipCommand,
           service::displayResolutionCommand(),
-          service::kMachineCommand,
-          service::kArm64Command};
+          service::kMachineCommand};
+}
+
+// What it runs directly: the processor's kind, before the registry read.
+std::vector<std::string> arm64Read() {
+  std::vector<std::string> call{crispen::service::kSysctlPath};
+  for (const char* a : crispen::service::kArm64Arguments) call.emplace_back(a);
+  return call;
 }
 
 // The registry read once, the listing of the processor's kind.
@@ -210,6 +216,7 @@ std::vector<std::string> displayReadLines(bool silicon) {
 std::string commandsScript(bool silicon) {
   std::string script;
   for (const std::string& line : bashCommandLines()) script += line + "\n";
+  script += std::string(crispen::service::kArm64Command) + "\n";
   for (const std::string& line : displayReadLines(silicon)) script += line + "\n";
   return script;
 }
@@ -232,6 +239,7 @@ std::vector<Command> displayReadCommands(bool silicon) {
 std::vector<Command> allCommands(bool silicon) {
   std::vector<Command> commands;
   for (const std::string& line : bashCommandLines()) commands.push_back(viaBash(line));
+  commands.push_back(arm64Read());
   for (Command& c : displayReadCommands(silicon)) commands.push_back(std::move(c));
   return commands;
 }

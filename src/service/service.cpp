@@ -135,7 +135,11 @@ HostRead readHost(exec::Shell& shell, Reading reading, displays::WindowServer* w
   // first on its thread, everything else runs beside it.
   std::string version;
   std::vector<std::function<void()>> tasks{[&] {
-    arm64 = exec::trimmed(shell.syncShell(kArm64Command).output);
+    arm64 = exec::trimmed(
+        shell
+            .syncShell(kSysctlPath, std::vector<std::string>(std::begin(kArm64Arguments),
+                                                             std::end(kArm64Arguments)))
+            .output);
     found = registryDisplays(shell, arm64 == "1");
   }};
   if (reading != Reading::modeSwitch) {

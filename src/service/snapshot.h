@@ -21,7 +21,12 @@ namespace crispen::service {
 // ("arm64", "x86_64"); a process translated on Apple Silicon is told
 // x86_64 there, so hw.optional.arm64 (1 on Apple Silicon only) decides.
 inline constexpr const char* kMachineCommand = "uname -m";
-inline constexpr const char* kArm64Command = "sysctl -in hw.optional.arm64";
+// Asked of the program itself, not through bash: every refresh waits for
+// its answer before the registry read can start. kArm64Command is the call
+// as a line ("path arguments"), as a log or a test double names it.
+inline constexpr const char* kSysctlPath = "/usr/sbin/sysctl";
+inline constexpr const char* kArm64Arguments[] = {"-in", "hw.optional.arm64"};
+inline constexpr const char* kArm64Command = "/usr/sbin/sysctl -in hw.optional.arm64";
 
 // DisplayResolutionEnabled read through bash, so that defaults' complaint
 // about a key never set stays off the terminal; a missing key prints

@@ -53,7 +53,7 @@ class Mac {
     shell.commands[status::kVersionCommand] = {0, intel ? "10.14.6\n" : "15.1\n"};
     shell.commands[status::kBuildCommand] = {0, intel ? "18G103\n" : "24B83\n"};
     shell.commands[service::kMachineCommand] = {0, intel ? "x86_64\n" : "arm64\n"};
-    shell.commands[service::kArm64Command] = {0, intel ? "" : "1\n"};
+    shell.programs[service::kArm64Command] = {0, intel ? "" : "1\n"};
     shell.commands[status::kSipCommand] = {0, intel ? testkit::kSipDisabled : testkit::kSipEnabled};
     shell.commands[service::displayResolutionCommand()] = {0, intel ? "1\n" : ""};
     shell.commands[displays::kIntelDisplaysCommand] = {

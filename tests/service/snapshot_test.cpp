@@ -37,7 +37,7 @@ TEST(Snapshot, SystemFactsWithTheProcessorsKind) {
   shell.commands[status::kVersionCommand] = {0, "15.1\n"};
   shell.commands[status::kBuildCommand] = {0, "24B83\n"};
   shell.commands[kMachineCommand] = {0, "x86_64\n"};  // translated, on Apple Silicon
-  shell.commands[kArm64Command] = {0, "1\n"};
+  shell.programs[kArm64Command] = {0, "1\n"};
   shell.commands[status::kSipCommand] = {0, testkit::kSipDisabled};
   shell.commands[displayResolutionCommand()] = {0, "1\n"};
   const SystemFacts f = w.service.refresh().facts;
