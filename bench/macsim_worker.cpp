@@ -256,13 +256,19 @@ std::vector<Command> languageReads() {
           {"/usr/bin/defaults", "read", "-g", "AppleLanguages"}};
 }
 
-// Every start-up command: the languages, the probe's, then on the systems
-// that have it (every Apple Silicon Mac; the Intel bench hosts run 10.14)
+// Every start-up command: the languages, the probe's, then the window
+// server's listing, which the program reads beside them where the Mac has
+// a window server to ask (every macsim host); else, on the systems that
+// have it (every Apple Silicon Mac; the Intel bench hosts run 10.14),
 // system_profiler.
 std::vector<Command> startupCommands(bool silicon) {
   std::vector<Command> commands = languageReads();
   for (Command& c : allCommands(silicon)) commands.push_back(std::move(c));
-  if (silicon) commands.push_back(currentModesRead());
+  if (::access(crispen::displays::kWindowServerTool, X_OK) == 0) {
+    commands.push_back({crispen::displays::kWindowServerTool, "list"});
+  } else if (silicon) {
+    commands.push_back(currentModesRead());
+  }
   return commands;
 }
 

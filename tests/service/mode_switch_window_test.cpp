@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "displays/mode_reading.h"
 #include "service/service.h"
 #include "status/probe.h"
@@ -54,6 +58,25 @@ TEST(RefreshWithAWindowServer, ReadsTheModesFromItsListingInsteadOfSystemProfile
   const service::HostRead read = service::readHost(shell, service::Reading::everything);
   EXPECT_EQ(shell.count(displays::currentModesScript()), 1u);
   EXPECT_FALSE(read.snapshot.windowServer);
+}
+
+// What listing or switching a mode needs, read at once: the registry and
+// the listing, and nothing of the system or the disk.
+TEST(RefreshWithAWindowServer, AModeSwitchReadsTheRegistryAndTheListingOnly) {
+  FakeWindowServer server;
+  server.displays = {runningHidpi()};
+  FakeShell shell;
+  const service::HostRead read = service::readHost(shell, service::Reading::modeSwitch, &server);
+  ASSERT_TRUE(read.snapshot.windowServer);
+  EXPECT_EQ(read.snapshot.windowServer->displays.size(), 1u);
+  std::vector<std::string> calls = shell.calls;
+  std::sort(calls.begin(), calls.end());
+  // An Intel answer (no arm64): the IODisplay read, then the framebuffers'
+  // as the fallback of a registry with no IODisplay.
+  std::vector<std::string> expected{service::kArm64Command, displays::kIntelDisplaysCommand,
+                                    displays::kAppleSiliconDisplaysCommand};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(calls, expected);
 }
 
 TEST(RefreshWithAWindowServer, AListingThatFailedIsNoAnswerAndAModeItDoesNotListIsLeftOut) {
