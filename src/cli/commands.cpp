@@ -152,19 +152,14 @@ std::vector<DisplayEntry> displayEntries(Presenter& p, const service::Snapshot& 
   return entries;
 }
 
-int displaysCommand(Presenter& p, service::Service& service) {
-  // Of the system only the version, which with each display's kind decides
-  // where its file goes and whether the modes can be asked: the listing
-  // shows nothing else of it.
-  const service::Snapshot snap = service.refresh(service::Reading::displays);
+int displaysCommand(Presenter& p, const service::Snapshot& snap) {
   const std::vector<DisplayEntry> entries = displayEntries(p, snap);
   p.text() << displaysText(entries);
   p.document(displaysJson(entries, snap.modes.result));
   return kExitDone;
 }
 
-int statusCommand(Presenter& p, service::Service& service) {
-  const service::Snapshot snap = service.refresh();
+int statusCommand(Presenter& p, service::Service& service, const service::Snapshot& snap) {
   const override::InstallPlan plan =
       service.planFor(snap.facts.version, nullptr, snap.facts.appleSilicon);
   const std::vector<DisplayEntry> entries = displayEntries(p, snap);
@@ -438,12 +433,22 @@ int runCli(const std::vector<std::string>& arguments, Seams& s) {
   // in the window; system_profiler is asked only where there is none.
   service.setWindowServer(s.windowServer);
   switch (inv.command) {
-    case Command::displays:
+    // The Mac is read while the install record is settled: nothing the
+    // settling changes is read there, and what is read of the disk (the
+    // record, the files) is read after it.
+    case Command::displays: {
+      // Of the system only the version, which with each display's kind
+      // decides where its file goes and whether the modes can be asked:
+      // the listing shows nothing else of it.
+      service::EarlyRead reading(s.shell, service::Reading::displays, s.windowServer);
       settle(service, p);
-      return displaysCommand(p, service);
-    case Command::status:
+      return displaysCommand(p, service.complete(reading.take()));
+    }
+    case Command::status: {
+      service::EarlyRead reading(s.shell, service::Reading::everything, s.windowServer);
       settle(service, p);
-      return statusCommand(p, service);
+      return statusCommand(p, service, service.complete(reading.take()));
+    }
     case Command::install:
       return installCommand(inv, s, p, service);
     case Command::restore:

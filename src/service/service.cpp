@@ -1,6 +1,7 @@
 #include "service/service.h"
 
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "exec/text.h"

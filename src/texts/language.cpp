@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "exec/shell.h"
 
@@ -20,8 +19,24 @@ struct AsideRead {
   pthread_t thread{};
 };
 std::atomic<bool> readPending{false};
-std::mutex readMutex;
+// A POSIX mutex: <mutex> needs more of the C library than POSIX.1-2008.
+pthread_mutex_t readMutex = PTHREAD_MUTEX_INITIALIZER;
 AsideRead aside;
+
+class Locked {
+ public:
+  Locked() : held_(pthread_mutex_lock(&readMutex) == 0) {}
+  ~Locked() {
+    if (held_ && pthread_mutex_unlock(&readMutex) != 0) std::abort();
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  // A default mutex fails to lock only when misused; the read is then
+  // waited for unguarded, which the single reader makes no worse.
+  bool held_;
+};
 
 void* readAside(void*) {
   aside.answer = preferredLanguage(*aside.shell);
@@ -59,7 +74,7 @@ void setLanguage(Language language) {
 }
 
 void readPreferredLanguageAside(exec::Shell& shell) {
-  const std::lock_guard<std::mutex> lock(readMutex);
+  const Locked lock;
   if (readPending.load()) return;
   aside.shell = &shell;
   if (pthread_create(&aside.thread, nullptr, readAside, nullptr) != 0) {
@@ -70,7 +85,7 @@ void readPreferredLanguageAside(exec::Shell& shell) {
 }
 
 void settleLanguage() {
-  const std::lock_guard<std::mutex> lock(readMutex);
+  const Locked lock;
   if (!readPending.load()) return;
   if (pthread_join(aside.thread, nullptr) == 0) current.store(aside.answer);
   readPending.store(false, std::memory_order_release);
