@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/surface.h"
-#include "override/install_plan.h"
+#include "service/guidance.h"
 
 namespace crispen::app {
 
@@ -26,7 +26,7 @@ struct AppState {
   bool sipStat = false;
   // The display overrides directory of the last press's plan (the system's
   // /System folder until a press chooses).
-  std::string filePath = override::kSystemOverridesFolder;
+  std::string filePath = service::kFolderBeforeAPlan;
   // The status picture the probe chose last.
   std::optional<Image> btnImg;
   // The display's EDID as hexadecimal digits, as the probe cut it.

@@ -1,5 +1,5 @@
 #include "app/view_controller.h"
-#include "status/probe.h"
+#include "service/guidance.h"
 #include "texts/say.h"
 
 namespace crispen::app {
@@ -28,37 +28,25 @@ void ViewController::showProbe() {
 
   s.osVersion = f.version;
   hostNameLab.setStringValue(f.hostNameOutput);
-  osVerLab.setStringValue(status::versionLabel(s.osVersion, f.build));
+  osVerLab.setStringValue(service::versionLabel(f));
 
-  if (f.sipDisabled) {
-    s.sipStat = true;
-    sipStatusLab.setStringValue(say(status::kSipOff));
-    s.btnImg = Image::named(status::kGreen);
-    sipImgBtn.setImage(s.btnImg);
-    sipOpenBtn.setHidden(true);
-    sipStatusLab.setTextColor(Color::green);
-  } else {
-    s.sipStat = false;
-    sipStatusLab.setStringValue(say(status::kSipOn));
-    s.btnImg = Image::named(status::kRed);
-    sipStatusLab.setTextColor(Color::red);
-    sipImgBtn.setImage(s.btnImg);
-  }
+  // Each light as the service decides it; a light that is no fault needs
+  // no way to change it.
+  const service::Light sip = service::probeSipLight(f.sipDisabled);
+  s.sipStat = f.sipDisabled;
+  sipStatusLab.setStringValue(say(sip.text));
+  s.btnImg = Image::named(service::lightImage(sip));
+  sipImgBtn.setImage(s.btnImg);
+  if (!sip.fault) sipOpenBtn.setHidden(true);
+  sipStatusLab.setTextColor(sip.fault ? Color::red : Color::green);
 
-  if (!f.displayResolutionEnabled) {
-    drStatusLab.setStringValue(say(status::kDrOff));
-    s.dreOpen = false;
-    s.btnImg = Image::named(status::kRed);
-    drImgBtn.setImage(s.btnImg);
-    drStatusLab.setTextColor(Color::red);
-  } else {
-    drStatusLab.setStringValue(say(status::kDrOn));
-    s.dreOpen = true;
-    openDrBtn.setHidden(true);
-    s.btnImg = Image::named(status::kGreen);
-    drStatusLab.setTextColor(Color::green);
-    drImgBtn.setImage(s.btnImg);
-  }
+  const service::Light dr = service::probeDisplayResolutionLight(f.displayResolutionEnabled);
+  s.dreOpen = f.displayResolutionEnabled;
+  drStatusLab.setStringValue(say(dr.text));
+  s.btnImg = Image::named(service::lightImage(dr));
+  drImgBtn.setImage(s.btnImg);
+  if (!dr.fault) openDrBtn.setHidden(true);
+  drStatusLab.setTextColor(dr.fault ? Color::red : Color::green);
 
   backGroundText.resignFirstResponder();
   backGroundText.setEnabled(false);

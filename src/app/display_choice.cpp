@@ -11,7 +11,6 @@
 #include "resolutions/presets.h"
 #include "service/guidance.h"
 #include "service/modes.h"
-#include "status/probe.h"
 #include "texts/say.h"
 
 namespace crispen::app {
@@ -52,7 +51,8 @@ void ViewController::showDisplays() {
   std::string note = displays::sharedOverrideNote(displays_);
   // Without a display there is nothing to install for: the button waits
   // for one, and the note says why.
-  if (displays_.empty()) note = installChoice().noDisplayBody;
+  if (displays_.empty())
+    note = service::noDisplayBody(state_.DisplayVendorID, state_.DisplayProductID);
   openHidpiBtn.setEnabled(!displays_.empty());
   displayNote.setStringValue(note);
   displayNote.setHidden(note.empty());
@@ -99,7 +99,7 @@ void ViewController::showTarget() {
   if (!state_.sipStat && !sip.fault) {
     sipStatusLab.setStringValue(say(sip.text));
     sipStatusLab.setTextColor(Color::green);
-    sipImgBtn.setImage(Image::named(status::kGreen));
+    sipImgBtn.setImage(Image::named(service::lightImage(sip)));
     sipOpenBtn.setHidden(true);
   }
   // Likewise the preference where the install does not need it; switching
@@ -108,7 +108,7 @@ void ViewController::showTarget() {
   if (!state_.dreOpen && !dr.fault) {
     drStatusLab.setStringValue(say(dr.text));
     drStatusLab.setTextColor(Color::green);
-    drImgBtn.setImage(Image::named(status::kGreen));
+    drImgBtn.setImage(Image::named(service::lightImage(dr)));
   }
   updateRestoreButton();
 }

@@ -4,24 +4,13 @@
 #include "app/view_controller.h"
 #include "displays/mode_choice.h"
 #include "displays/mode_switch_texts.h"
-#include "override/install_plan.h"
+#include "service/guidance.h"
+#include "service/mode_switch_window.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
 
 namespace crispen::app {
 namespace {
-
-// The line after the restart where the window server tells what is true:
-// the override was read and its HiDPI modes are offered, the picker below
-// switches to one.
-constexpr texts::Message kModesReady{
-    "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
-    "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."};
-// Installed in this run: the system reads the file at the next start.
-constexpr texts::Message kRestartFirst{
-    "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
-    "Takes effect after a restart: the override file is installed; after restarting, choose a "
-    "HiDPI mode here."};
 
 bool idle(const service::RunningTrial& t) { return !t.trial || !t.trial->running(); }
 
@@ -49,8 +38,9 @@ void ViewController::readModeSwitch() {
 
 void ViewController::adoptListing() {
   snapshot_.windowServer = modeSwitch_->listing();
-  if (override::currentModesReadable(state_.osVersion)) {
-    modes_ = service::modeReadingOf(*snapshot_.windowServer);
+  if (std::optional<displays::ModeReading> m =
+          service::modeReadingOn(state_.osVersion, *snapshot_.windowServer)) {
+    modes_ = std::move(*m);
     snapshot_.modes = modes_;
   }
 }
@@ -180,13 +170,11 @@ void ViewController::keepModeToggled(bool on) {
 }
 
 std::string ViewController::restartLine(const override::InstallStatus& status) const {
-  if (!modeSwitch_ || !modeSwitch_->known() || status.hidpiInUse) return status.line;
-  const bool fileInPlace = status.state == override::FileState::matches ||
-                           status.state == override::FileState::notRecorded;
-  if (!fileInPlace || !status.wellFormed) return status.line;
-  if (installedThisRun_) return say(kRestartFirst);
-  if (offered_.online && !offered_.picker.nothingAvailable) return say(kModesReady);
-  return status.line;
+  service::ModeSwitchShown shown;
+  shown.windowServerKnown = modeSwitch_ && modeSwitch_->known();
+  shown.installedThisRun = installedThisRun_;
+  shown.hidpiOffered = offered_.online && !offered_.picker.nothingAvailable;
+  return service::restartLine(status, shown);
 }
 
 }  // namespace crispen::app

@@ -2,10 +2,6 @@
 #include <string>
 
 #include "app/view_controller.h"
-#include "override/engine.h"
-#include "override/override_file.h"
-#include "override/override_texts.h"
-#include "override/safety_texts.h"
 #include "service/service.h"
 #include "texts/alert_texts.h"
 #include "texts/say.h"
@@ -46,8 +42,7 @@ service::InstallChoice ViewController::installChoice() const {
   if (const displays::Display* d = chosenDisplay()) c.display = *d;
   // Without a display in the picker there is nothing the user chose: what
   // the probe read of the registry only tells why.
-  c.noDisplayBody = override::displayIdProblem(s.DisplayVendorID, s.DisplayProductID)
-                        .value_or(say(override::safety_texts::kDisplayListUnreadableBody));
+  c.noDisplayBody = service::noDisplayBody(s.DisplayVendorID, s.DisplayProductID);
   c.modes = s.scernList;
   c.version = s.osVersion;
   c.appleSiliconProcessor = snapshot_.facts.appleSilicon;
@@ -60,7 +55,7 @@ service::InstallChoice ViewController::installChoice() const {
 
 void ViewController::present(const service::Outcome& o) {
   if (o.headline.empty()) return;
-  if (o.ending == service::Ending::failed && o.step == override::Step::copy) {
+  if (service::failedInTheScript(o)) {
     diagnose("osascript status " + std::to_string(o.engine.status) + ": " + o.engine.errors);
   }
   messageBox(o.headline, o.body, say(texts::kOkButton));

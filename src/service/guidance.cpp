@@ -1,6 +1,8 @@
 #include "service/guidance.h"
 
+#include "service/service_texts.h"
 #include "status/probe.h"
+#include "texts/say.h"
 
 namespace crispen::service {
 
@@ -14,6 +16,30 @@ Light displayResolutionLight(bool enabled, const override::InstallPlan& plan) {
   if (enabled) return {status::kDrOn, false};
   if (plan.displayResolutionRequired) return {status::kDrOff, true};
   return {status::kDrOffNotNeeded, false};
+}
+
+Light probeSipLight(bool sipDisabled) {
+  return sipDisabled ? Light{status::kSipOff, false} : Light{status::kSipOn, true};
+}
+
+Light probeDisplayResolutionLight(bool enabled) {
+  return enabled ? Light{status::kDrOn, false} : Light{status::kDrOff, true};
+}
+
+const char* lightImage(const Light& light) { return light.fault ? status::kRed : status::kGreen; }
+
+std::string versionLabel(const SystemFacts& facts) {
+  return status::versionLabel(facts.version, facts.build);
+}
+
+std::string restartLine(const override::InstallStatus& status, const ModeSwitchShown& shown) {
+  if (!shown.windowServerKnown || status.hidpiInUse) return status.line;
+  const bool fileInPlace = status.state == override::FileState::matches ||
+                           status.state == override::FileState::notRecorded;
+  if (!fileInPlace || !status.wellFormed) return status.line;
+  if (shown.installedThisRun) return say(kRestartFirst);
+  if (shown.hidpiOffered) return say(kModesReady);
+  return status.line;
 }
 
 FirstSteps firstStepsFor(const override::InstallPlan& plan) {

@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "displays/discovery.h"
 #include "override/install_plan.h"
+#include "override/install_status.h"
 #include "resolutions/presets.h"
+#include "service/snapshot.h"
 #include "texts/message.h"
 
 namespace crispen::service {
@@ -24,6 +27,29 @@ struct Light {
 // only where the plan needs it on. Elsewhere each is stated as a fact.
 Light sipLight(bool sipDisabled, const override::InstallPlan& plan);
 Light displayResolutionLight(bool enabled, const override::InstallPlan& plan);
+// The lights as the status probe shows them, before a display's plan is
+// known: SIP on and the preference off are faults.
+Light probeSipLight(bool sipDisabled);
+Light probeDisplayResolutionLight(bool enabled);
+// The name of a light's picture (the window's images).
+const char* lightImage(const Light& light);
+
+// The system's version as the window's label shows it, with its build.
+std::string versionLabel(const SystemFacts& facts);
+
+// The folder the window names before any plan was made.
+inline constexpr const char* kFolderBeforeAPlan = override::kSystemOverridesFolder;
+
+// The line after the restart where the window can switch the mode itself:
+// with the file in place and read well, "installed in this run, restart
+// first", or "the HiDPI modes are there, choose one below" while the
+// window server offers one; else the status's own line.
+struct ModeSwitchShown {
+  bool windowServerKnown = false;
+  bool installedThisRun = false;
+  bool hidpiOffered = false;
+};
+std::string restartLine(const override::InstallStatus& status, const ModeSwitchShown& shown);
 
 // The first steps that fit the plan: the original ones (SIP off and the
 // preference on), those of an Intel Mac from macOS 11 (the preference on,

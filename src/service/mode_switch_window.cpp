@@ -5,9 +5,16 @@
 #include <utility>
 
 #include "keep/kept_modes.h"
+#include "override/install_plan.h"
 #include "service/mode_switch.h"
 
 namespace crispen::service {
+
+std::optional<displays::ModeReading> modeReadingOn(const std::string& version,
+                                                   const displays::WindowServer::Listing& listing) {
+  if (!override::currentModesReadable(version)) return std::nullopt;
+  return modeReadingOf(listing);
+}
 
 displays::ModeReading modeReadingOf(const displays::WindowServer::Listing& listing) {
   displays::ModeReading reading;

@@ -3,6 +3,7 @@
 // from, and the login agent that "keep this mode" switches on and off.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "displays/mode_reading.h"
@@ -18,6 +19,10 @@ namespace crispen::service {
 // as system_profiler's reading has it: read when the listing answered,
 // else unavailable.
 displays::ModeReading modeReadingOf(const displays::WindowServer::Listing& listing);
+// The same where the line after the restart tells the mode on `version`
+// (from 10.15); none before, where it never did.
+std::optional<displays::ModeReading> modeReadingOn(const std::string& version,
+                                                   const displays::WindowServer::Listing& listing);
 
 // Keeping a mode past a wake or a reconnect: keep.json and the login agent.
 // Texts in the user's language; empty when all went well.

@@ -32,6 +32,12 @@ struct Outcome {
   override::Outcome engine;
 };
 
+// The privileged script ran and failed: its own exit status and words are
+// worth a diagnostic line.
+inline bool failedInTheScript(const Outcome& o) {
+  return o.ending == Ending::failed && o.step == override::Step::copy;
+}
+
 // The outcome of an install or reinstall run: refused ones under the common
 // error headline, the others under the install's own.
 Outcome installOutcome(const override::Outcome& engine);

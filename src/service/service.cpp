@@ -170,8 +170,10 @@ HostRead readHost(exec::Shell& shell, Reading reading, displays::WindowServer* w
     tasks.push_back(output(&machine, kMachineCommand));
   }
   runTogether(tasks);
-  if (s.windowServer && override::currentModesReadable(version)) {
-    s.modes = modeReadingOf(*s.windowServer);
+  if (s.windowServer) {
+    if (std::optional<displays::ModeReading> m = modeReadingOn(version, *s.windowServer)) {
+      s.modes = std::move(*m);
+    }
   }
   if (facts) {
     f.hostNameOutput = host.output;
@@ -272,6 +274,11 @@ override::RestoreView Service::restoreView(std::uint32_t vendorId, std::uint32_t
   // Right before it is acted on: the disk as it is now.
   Silent silent;
   return override::Restorer(seams_.scripts, backups_, silent).inspect(vendorId, productId, plan);
+}
+
+std::string noDisplayBody(std::string_view vendorIds, std::string_view productIds) {
+  return override::displayIdProblem(vendorIds, productIds)
+      .value_or(say(safety::kDisplayListUnreadableBody));
 }
 
 override::InstallRequest Service::installRequest(const InstallChoice& choice) const {

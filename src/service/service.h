@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exec/clock.h"
@@ -85,6 +86,10 @@ class EarlyRead {
 
 // What an install is asked to do: the front end's choice and the facts it
 // shows (the window's state, crispenctl's snapshot).
+// Why there is no display to install for, from what the registry listing
+// read of the IDs: their own problem, else that the list was unreadable.
+std::string noDisplayBody(std::string_view vendorIds, std::string_view productIds);
+
 struct InstallChoice {
   // The chosen display; none when the list could not be read.
   std::optional<displays::Display> display;

@@ -14,6 +14,18 @@ inline constexpr texts::Message kDrFailedBody{"打开 DisplayResolution 失败",
 // The window's button under that failure.
 inline constexpr texts::Message kDrRetryButton{"请重试", "Try Again"};
 
+// The line after the restart where the window switches the mode itself
+// (service/guidance.h): the override was read and its HiDPI modes are
+// offered, the picker below switches to one; or it was installed in this
+// run and the system reads it at the next start.
+inline constexpr texts::Message kModesReady{
+    "HiDPI 模式已可用：在下方列表中选择，再点击“使用此模式”。",
+    "HiDPI modes are available: choose one in the list below, then click \"Use This Mode\"."};
+inline constexpr texts::Message kRestartFirst{
+    "重启后生效：配置文件已安装，重启电脑后在这里选择 HiDPI 模式。",
+    "Takes effect after a restart: the override file is installed; after restarting, choose a "
+    "HiDPI mode here."};
+
 // The mode switch (service/mode_switch.h).
 inline constexpr texts::Message kModeSwitchFailedTitle{"切换显示模式失败",
                                                        "Could Not Switch the Display Mode"};

@@ -41,6 +41,17 @@ TEST(Guidance, TheLightsAreFaultsOnlyWhereThePlanNeedsOtherwise) {
     EXPECT_EQ(dr.text, c.dr);
     EXPECT_EQ(dr.fault, c.drFault);
   }
+  // Before a plan, the probe's lights are the original ones: what the
+  // original plan (both needed) says.
+  for (const bool on : {false, true}) {
+    const override::InstallPlan original = planNeeding(true, true);
+    EXPECT_EQ(probeSipLight(on).text, sipLight(on, original).text);
+    EXPECT_EQ(probeSipLight(on).fault, sipLight(on, original).fault);
+    EXPECT_EQ(probeDisplayResolutionLight(on).text, displayResolutionLight(on, original).text);
+    EXPECT_EQ(probeDisplayResolutionLight(on).fault, displayResolutionLight(on, original).fault);
+  }
+  EXPECT_STREQ(lightImage(probeSipLight(true)), status::kGreen);
+  EXPECT_STREQ(lightImage(probeSipLight(false)), status::kRed);
   EXPECT_EQ(firstStepsFor(planNeeding(true, true)), FirstSteps::original);
   EXPECT_EQ(firstStepsFor(planNeeding(false, true)), FirstSteps::intelModern);
   EXPECT_EQ(firstStepsFor(planNeeding(false, false)), FirstSteps::appleSilicon);
