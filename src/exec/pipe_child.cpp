@@ -5,82 +5,25 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "exec/platform.h"
 #include "exec/shell.h"
+#include "exec/spawn.h"
 
 namespace crispen::exec {
 namespace {
+
+using spawn::closeOnce;
 
 constexpr std::size_t kMaxErrorBytes = 64 * 1024;
 // How long a child whose input closed may take to finish before it is
 // killed: a trial's holder reverts in that time.
 constexpr std::chrono::milliseconds kGrace{2000};
-
-void closeOnce(int& fd) {
-  if (fd < 0) return;
-  // close() releases the descriptor whatever it reports; a retry could
-  // close someone else's.
-  const int result = ::close(fd);
-  fd = -1;
-  if (result != 0) return;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  out.reserve(texts.size() + 1);
-  for (auto& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-std::vector<std::string> childEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = platform::processEnvironment(); e != nullptr && *e != nullptr; ++e) {
-    if (std::strncmp(*e, "PATH=", 5) != 0) env.emplace_back(*e);
-  }
-  env.push_back(std::string("PATH=") + kChildPath);
-  return env;
-}
-
-int startChild(const std::string& program, const std::vector<std::string>& arguments, int in,
-               int out, int err, pid_t& pid) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  int error = ::posix_spawn_file_actions_init(&actions);
-  if (error != 0) return error;
-  error = ::posix_spawnattr_init(&attributes);
-  if (error != 0) {
-    if (::posix_spawn_file_actions_destroy(&actions) != 0) std::abort();
-    return error;
-  }
-  // dup2 clears close-on-exec on the copies: the child gets the pipe ends
-  // as its standard descriptors and nowhere else.
-  error = ::posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-  if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  if (error == 0) error = ::posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-  if (error == 0) error = platform::keepOnlyStandardDescriptors(actions, attributes);
-  if (error == 0) {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env = childEnvironment();
-    std::vector<char*> argvPtrs = pointers(argv);
-    std::vector<char*> envPtrs = pointers(env);
-    error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPtrs.data(),
-                          envPtrs.data());
-  }
-  // Destroying fails only for objects never initialised: memory overwritten.
-  if (::posix_spawn_file_actions_destroy(&actions) != 0) std::abort();
-  if (::posix_spawnattr_destroy(&attributes) != 0) std::abort();
-  return error;
-}
 
 int remainingMs(std::chrono::steady_clock::time_point until) {
   const auto left =
@@ -98,7 +41,9 @@ std::unique_ptr<PipeChild> PipeChild::start(const std::string& program,
   if (error == 0) error = platform::openCloseOnExecPipe(out);
   if (error == 0) error = platform::openCloseOnExecPipe(err);
   pid_t pid = -1;
-  if (error == 0) error = startChild(program, arguments, in[0], out[1], err[1], pid);
+  if (error == 0) {
+    error = spawn::startChild(program, arguments, {in[0], out[1], err[1]}, nullptr, false, pid);
+  }
   // Only the child holds its ends now: its output ends when it closes them.
   closeOnce(in[0]);
   closeOnce(out[1]);

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,127 +10,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 
 #include "exec/platform.h"
+#include "exec/spawn.h"
 #include "exec/text.h"
 #include "exec/time_limit.h"
 
 namespace crispen::exec {
 namespace {
 
+using spawn::closeOnce;
+
 // A short pause (POSIX has nanosleep, not usleep), finished after a signal.
 void pauseBriefly() {
   timespec left{0, 10000000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-}
-
-// The parent's environment with PATH replaced (or added).
-std::vector<std::string> childEnvironment() {
-  std::vector<std::string> env;
-  bool replaced = false;
-  for (char** e = platform::processEnvironment(); e != nullptr && *e != nullptr; ++e) {
-    if (std::strncmp(*e, "PATH=", 5) == 0) {
-      if (replaced) continue;  // a duplicate PATH entry would shadow ours
-      env.push_back(std::string("PATH=") + kChildPath);
-      replaced = true;
-    } else {
-      env.emplace_back(*e);
-    }
-  }
-  if (!replaced) env.push_back(std::string("PATH=") + kChildPath);
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  out.reserve(texts.size() + 1);
-  for (auto& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-void closeOnce(int fd) {
-  // close() releases the descriptor even when it reports an error (EINTR
-  // included, on Linux and macOS), so a retry could close someone else's;
-  // and there is nothing else to do about a failed close of a pipe end.
-  if (::close(fd) != 0) return;
-}
-
-// A posix_spawn file-actions object, initialised for its whole life.
-class SpawnActions {
- public:
-  SpawnActions() : initError_(::posix_spawn_file_actions_init(&actions_)) {}
-  ~SpawnActions() {
-    // Destroying fails only for an object that was never initialised, which
-    // this class rules out: a failure here means memory was overwritten.
-    if (initError_ == 0 && ::posix_spawn_file_actions_destroy(&actions_) != 0) std::abort();
-  }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-
-  // 0, or the errno of the failed initialisation (the object is then unusable).
-  int initError() const { return initError_; }
-  posix_spawn_file_actions_t& get() { return actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  int initError_;
-};
-
-// A posix_spawn attributes object, initialised for its whole life.
-class SpawnAttributes {
- public:
-  SpawnAttributes() : initError_(::posix_spawnattr_init(&attributes_)) {}
-  ~SpawnAttributes() {
-    // As for SpawnActions.
-    if (initError_ == 0 && ::posix_spawnattr_destroy(&attributes_) != 0) std::abort();
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-  int initError() const { return initError_; }
-  posix_spawnattr_t& get() { return attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-  int initError_;
-};
-
-// Starts `shellPath` with `outputFd` as its standard output and only the
-// standard descriptors besides. Returns 0 and sets `pid`, or the errno of
-// the first call that failed, with no child started.
-int startChild(const std::string& shellPath,
-               const std::optional<std::vector<std::string>>& arguments, int outputFd, int errorFd,
-               const std::vector<std::string>* environment, bool ownGroup, pid_t& pid) {
-  SpawnActions actions;
-  if (actions.initError() != 0) return actions.initError();
-  SpawnAttributes attributes;
-  if (attributes.initError() != 0) return attributes.initError();
-  if (ownGroup) {
-    // A group of its own (its id the child's pid), so that a time limit
-    // reaches everything the command started.
-    int e = ::posix_spawnattr_setpgroup(&attributes.get(), 0);
-    if (e == 0) e = ::posix_spawnattr_setflags(&attributes.get(), POSIX_SPAWN_SETPGROUP);
-    if (e != 0) return e;
-  }
-  // dup2 clears close-on-exec on the copy: the child gets the write end as
-  // its standard output and nowhere else.
-  int error = ::posix_spawn_file_actions_adddup2(&actions.get(), outputFd, STDOUT_FILENO);
-  if (error == 0 && errorFd >= 0) {
-    error = ::posix_spawn_file_actions_adddup2(&actions.get(), errorFd, STDERR_FILENO);
-  }
-  if (error == 0) error = platform::keepOnlyStandardDescriptors(actions.get(), attributes.get());
-  if (error != 0) return error;
-
-  std::vector<std::string> argv{shellPath};
-  if (arguments) argv.insert(argv.end(), arguments->begin(), arguments->end());
-  std::vector<std::string> env = environment ? *environment : childEnvironment();
-  std::vector<char*> argvPtrs = pointers(argv);
-  std::vector<char*> envPtrs = pointers(env);
-  return ::posix_spawn(&pid, shellPath.c_str(), &actions.get(), &attributes.get(), argvPtrs.data(),
-                       envPtrs.data());
 }
 
 ShellResult notStarted(int error) { return {127, "", error}; }
@@ -209,7 +103,7 @@ ShellResult PosixShell::run(const std::string& shellPath,
 
   pid_t pid = -1;
   const int spawnError =
-      startChild(shellPath, arguments, out[1], err[1], how.environment, limited, pid);
+      spawn::startChild(shellPath, arguments, {-1, out[1], err[1]}, how.environment, limited, pid);
   // From here on only the child (and what it starts) holds the write ends,
   // so the reads below end when they have all closed them.
   closeOnce(out[1]);
