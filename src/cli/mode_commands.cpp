@@ -38,14 +38,10 @@ keep::AgentSetup agentSetup(const Seams& s) {
   return keep::AgentSetup{keepPaths(s), static_cast<unsigned>(::getuid()), crispenctlPath(s)};
 }
 
-// The listing the refresh made beside the registry read, or (a service
-// that was not given the window server) one made now.
+// The listing the refresh made beside the registry read (the service
+// has the window server this command was checked to have).
 void takeListing(service::ModeSwitch& modes, const service::Snapshot& snap) {
-  if (snap.windowServer) {
-    modes.take(*snap.windowServer);
-  } else {
-    modes.refresh();
-  }
+  if (snap.windowServer) modes.take(*snap.windowServer);
 }
 
 json modeOrNull(const std::optional<displays::DisplayMode>& mode, std::uint64_t currentId) {

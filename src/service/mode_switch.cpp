@@ -85,7 +85,9 @@ std::optional<std::string> ModeSwitch::whyUnavailable() const {
   if (!server_) return std::string(say(kNoWindowServer));
   if (listed_ && !listing_.error) return std::nullopt;
   if (listing_.error && !listing_.error->message.empty()) {
-    return say(kWindowServerUnreadableSaid, {{"message", listing_.error->message}});
+    // Two sentences, one a line: ours, then the window server's.
+    return say(kWindowServerUnreadable) + std::string("\n") +
+           say(kWindowServerSaid, {{"message", listing_.error->message}});
   }
   return std::string(say(kWindowServerUnreadable));
 }

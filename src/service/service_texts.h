@@ -48,8 +48,5 @@ inline constexpr texts::Message kModeNoLongerOffered{"这台显示器已不再�
 // The window server's own words, after ours.
 inline constexpr texts::Message kWindowServerSaid{"窗口服务器：{message}",
                                                   "The window server said: {message}"};
-inline constexpr texts::Message kWindowServerUnreadableSaid{
-    "读取不到显示器的显示模式\n窗口服务器：{message}",
-    "Could not read the displays' modes\nThe window server said: {message}"};
 
 }  // namespace crispen::service
