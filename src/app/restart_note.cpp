@@ -2,8 +2,6 @@
 
 #include "app/view_controller.h"
 #include "displays/mode_reading.h"
-#include "override/install_plan.h"
-#include "override/install_status.h"
 
 namespace crispen::app {
 

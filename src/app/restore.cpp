@@ -1,13 +1,7 @@
-#include "override/restore.h"
-
 #include <optional>
 #include <string>
 
 #include "app/view_controller.h"
-#include "displays/discovery.h"
-#include "override/engine.h"
-#include "override/override_file.h"
-#include "override/privileged_sources.h"
 #include "override/safety_texts.h"
 #include "service/service.h"
 #include "texts/alert_texts.h"
@@ -21,11 +15,7 @@ namespace safety = override::safety_texts;
 }  // namespace
 
 std::optional<override::DisplayIds> ViewController::restoreTarget() const {
-  if (const displays::Display* d = chosenDisplay()) {
-    return override::DisplayIds{std::to_string(d->vendorId), std::to_string(d->productId),
-                                d->vendorId, d->productId};
-  }
-  return override::displayIds(state_.DisplayVendorID, state_.DisplayProductID);
+  return service::displayIdsOf(chosenDisplay(), state_.DisplayVendorID, state_.DisplayProductID);
 }
 
 namespace {
@@ -72,23 +62,10 @@ void ViewController::restoreAct() {
 }
 
 void ViewController::recoveryAct() {
-  using namespace override;
-  const InstallPlan plan = currentPlan();
-  const displays::Display* d = chosenDisplay();
-  const bool appleSilicon = d != nullptr && d->kind == displays::MacKind::appleSilicon;
-  // The file of the last install when there is one, else where this
-  // display's file would go.
-  std::string installed = state_.filePath + say(safety::kRecoveryUnknownFile);
-  std::optional<std::string> backup;
-  if (const std::optional<DisplayIds> ids = restoreTarget()) {
-    const RestoreView v =
-        service_.restoreView(ids->vendor, ids->product, restorePlan(plan, state_.filePath));
-    installed = v.installedPath;
-    // A record that is not ours names no command to run.
-    if (v.last && v.plan.action != RestoreAction::recordRejected) backup = v.last->backupPath;
-  }
-  messageBox(say(safety::kRecoveryTitle), recoveryHelpText(plan, installed, backup, appleSilicon),
-             say(texts::kOkButton));
+  messageBox(
+      say(safety::kRecoveryTitle),
+      service_.recoveryHelp(chosenDisplay(), restoreTarget(), currentPlan(), state_.filePath),
+      say(texts::kOkButton));
 }
 
 }  // namespace crispen::app

@@ -276,6 +276,37 @@ override::RestoreView Service::restoreView(std::uint32_t vendorId, std::uint32_t
   return override::Restorer(seams_.scripts, backups_, silent).inspect(vendorId, productId, plan);
 }
 
+std::optional<override::DisplayIds> displayIdsOf(const displays::Display* chosen,
+                                                 std::string_view vendorIds,
+                                                 std::string_view productIds) {
+  if (chosen) {
+    return override::DisplayIds{std::to_string(chosen->vendorId), std::to_string(chosen->productId),
+                                chosen->vendorId, chosen->productId};
+  }
+  return override::displayIds(vendorIds, productIds);
+}
+
+std::string Service::recoveryHelp(const displays::Display* chosen,
+                                  const std::optional<override::DisplayIds>& ids,
+                                  const override::InstallPlan& plan, const std::string& folder) {
+  const bool appleSilicon = chosen != nullptr && isAppleSilicon(*chosen);
+  // The file of the last install when there is one, else where this
+  // display's file would go.
+  std::string installed = folder + say(safety::kRecoveryUnknownFile);
+  std::optional<std::string> backup;
+  if (ids) {
+    override::InstallPlan inFolder = plan;
+    inFolder.overridesFolder = folder;
+    const override::RestoreView v = restoreView(ids->vendor, ids->product, inFolder);
+    installed = v.installedPath;
+    // A record that is not ours names no command to run.
+    if (v.last && v.plan.action != override::RestoreAction::recordRejected) {
+      backup = v.last->backupPath;
+    }
+  }
+  return override::recoveryHelpText(plan, installed, backup, appleSilicon);
+}
+
 std::string noDisplayBody(std::string_view vendorIds, std::string_view productIds) {
   return override::displayIdProblem(vendorIds, productIds)
       .value_or(say(safety::kDisplayListUnreadableBody));

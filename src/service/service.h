@@ -19,6 +19,7 @@
 #include "exec/shell.h"
 #include "override/backup_store.h"
 #include "override/engine.h"
+#include "override/override_file.h"
 #include "service/outcome.h"
 #include "service/read_once_disk.h"
 #include "service/snapshot.h"
@@ -86,6 +87,13 @@ class EarlyRead {
 
 // What an install is asked to do: the front end's choice and the facts it
 // shows (the window's state, crispenctl's snapshot).
+// The display a restore or the line after the restart is about: the
+// chosen one, else the IDs the registry listing read (none when they do
+// not name one display).
+std::optional<override::DisplayIds> displayIdsOf(const displays::Display* chosen,
+                                                 std::string_view vendorIds,
+                                                 std::string_view productIds);
+
 // Why there is no display to install for, from what the registry listing
 // read of the IDs: their own problem, else that the list was unreadable.
 std::string noDisplayBody(std::string_view vendorIds, std::string_view productIds);
@@ -150,6 +158,15 @@ class Service {
   DisplayView view(const std::string& version, const std::vector<displays::Display>& list,
                    std::size_t index, const displays::ModeReading& modes,
                    const std::string& folder = {});
+  // The black-screen help for the chosen display (null: none) and its IDs
+  // (none when they could not be read), for `plan`, with the files in
+  // `folder`: the file it names is the one the restore would take away,
+  // and the backup it names is the record's own, unless the record is not
+  // this program's.
+  std::string recoveryHelp(const displays::Display* chosen,
+                           const std::optional<override::DisplayIds>& ids,
+                           const override::InstallPlan& plan, const std::string& folder);
+
   // What the restore would do for those IDs with `plan`'s folders, read
   // from the disk as it is now.
   override::RestoreView restoreView(std::uint32_t vendorId, std::uint32_t productId,
